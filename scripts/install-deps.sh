@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the tests and the tools need. Quick when
+# everything is already there: apt runs only for packages that are missing.
+set -eu
+
+PACKAGES="
+build-essential cmake ninja-build pkg-config git
+libxml2-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
+libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libicu-dev
+libgtest-dev libgmock-dev libbenchmark-dev
+clang gettext curl
+"
+
+missing=""
+for package in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    echo "Installing:$missing"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi

@@ -1,0 +1,25 @@
+#!/bin/sh
+# A short tour of the kinora command. Usage: tour.sh PATH_TO_KINORA
+set -eu
+kinora="$1"
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+
+run() {
+    echo "\$ kinora $*"
+    "$kinora" --home "$home" "$@"
+    echo
+}
+
+run settings list
+run settings set UserDefaultMaxDownload 5
+run settings get UserDefaultMaxDownload
+run region --list
+run region Germany
+run region
+run --json language --list
+run language 1
+run link "https://www.youtube.com/watch?v=abcdefghijk&feature=share"
+run link "https://youtu.be/abcdefghijk?t=10"
+echo "\$ kinora link https://example.com/  (not a video link: exit 1)"
+if "$kinora" --home "$home" link https://example.com/; then exit 1; fi
