@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,15 @@ namespace platform {
 // there is none), in the order of the sort descriptors, at most fetchLimit of them
 // (0: no limit).
 struct FetchRequest {
+    FetchRequest() = default;
+    FetchRequest(std::string entity, std::optional<Predicate> filter = std::nullopt, std::vector<SortDescriptor> sort = {}, std::size_t limit = 0)
+        : entityName(std::move(entity))
+        , predicate(std::move(filter))
+        , sortDescriptors(std::move(sort))
+        , fetchLimit(limit)
+    {
+    }
+
     std::string entityName;
     std::optional<Predicate> predicate;
     std::vector<SortDescriptor> sortDescriptors;

@@ -128,14 +128,16 @@ Result<std::shared_ptr<PersistentStore>> PersistentStore::open(std::shared_ptr<c
         return database.error();
     std::shared_ptr<PersistentStore> store(new PersistentStore(std::move(model), path, std::move(*database)));
 
-    auto journal = store->m_database->prepare("PRAGMA journal_mode=WAL");
-    if (!journal)
-        return journal.error();
-    auto step = journal->step();
-    if (!step)
-        return step.error();
-    if (*step != StepResult::Row || journal->textColumn(0) != "wal")
-        return Error(kStoreErrorDomain, 134030, "the store file cannot use write-ahead logging", Dictionary { { "path", Value(path.string()) } });
+    {
+        auto journal = store->m_database->prepare("PRAGMA journal_mode=WAL");
+        if (!journal)
+            return journal.error();
+        auto step = journal->step();
+        if (!step)
+            return step.error();
+        if (*step != StepResult::Row || journal->textColumn(0) != "wal")
+            return Error(kStoreErrorDomain, 134030, "the store file cannot use write-ahead logging", Dictionary { { "path", Value(path.string()) } });
+    }
 
     if (auto status = store->migrate(); !status)
         return status.error();

@@ -36,6 +36,8 @@ std::string describeErrorDetails(const Error& error)
 {
     std::string details = "{";
     for (const auto& [key, value] : error.userInfo()) {
+        if (key == kLocalizedDescriptionKey)
+            continue; // already the first part of the line
         if (details.size() > 1)
             details += "; ";
         details += key + " = " + describeValue(value);
