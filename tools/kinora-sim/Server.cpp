@@ -336,8 +336,12 @@ platform::Status Server::start(std::uint16_t port)
         return httplib::Server::HandlerResponse::Handled;
     });
     auto handler = [&impl](const httplib::Request& request, httplib::Response& response) { impl.dispatch(request, response); };
-    for (auto* route : { &httplib::Server::Get, &httplib::Server::Post, &httplib::Server::Put, &httplib::Server::Delete, &httplib::Server::Patch, &httplib::Server::Options })
-        (http.get()->*route)("/.*", handler);
+    http->Get("/.*", handler);
+    http->Post("/.*", handler);
+    http->Put("/.*", handler);
+    http->Delete("/.*", handler);
+    http->Patch("/.*", handler);
+    http->Options("/.*", handler);
 
     int bound = -1;
     if (port == 0)
