@@ -337,7 +337,10 @@ std::string AtomWriter::commentEntry(const Comment& comment) const
 {
     const auto* user = m_catalogue.user(comment.author);
     const auto self = commentsUrl(comment.videoId) + "/" + comment.id;
+    // The title is the start of the text, cut on a character boundary.
     auto title = comment.text.substr(0, 40);
+    while (!title.empty() && title.size() < comment.text.size() && (static_cast<unsigned char>(comment.text[title.size()]) & 0xC0) == 0x80)
+        title.pop_back();
     std::string out = "<entry gd:etag='" + escape(entityTag("comment:" + comment.id)) + "'>";
     out += "<id>tag:youtube.com,2008:video:" + comment.videoId + ":comment:" + escape(comment.id) + "</id>";
     out += "<published>" + formatDate(comment.published) + "</published>";
