@@ -68,6 +68,8 @@ public:
 
     // A fresh identifier for an entry created by a write; never repeats within a catalogue.
     std::string makeIdentifier(std::string_view prefix);
+    // How many identifiers makeIdentifier() gave out: the number of entries created.
+    std::uint64_t createdCount() const { return m_createdCount; }
 
     // Sets a stream's size; false when the video has no stream of that format.
     bool setStreamSize(std::string_view videoId, int itag, std::uint64_t bytes);

@@ -22,6 +22,8 @@ constexpr const char* kEntryType = "application/atom+xml; charset=UTF-8; type=en
 constexpr const char* kErrorType = "application/vnd.google.gdata.error+xml";
 constexpr std::size_t kDefaultPageSize = 25;
 constexpr std::size_t kMaxPageSize = 50;
+constexpr std::uint64_t kMaxCreatedEntries = 20000;
+constexpr std::size_t kMaxTextBytes = 10000;
 
 const std::set<std::string, std::less<>> kStandardFeeds {
     "top_rated", "top_favorites", "most_viewed", "most_shared", "most_popular", "most_recent",
@@ -788,6 +790,11 @@ Reply answerPost(Context& context, const std::vector<std::string>& segments)
         return errorReply(400, "GData", "ParseException", parsed.error().localizedDescription());
     const auto& posted = *parsed;
     const auto& me = context.user;
+    // Writes grow the catalogue, so they are limited like the service's quota did.
+    if (context.catalogue.createdCount() >= kMaxCreatedEntries)
+        return forbidden("too_many_recent_calls");
+    if (posted.content.size() > kMaxTextBytes || posted.title.size() > kMaxTextBytes)
+        return badRequest("The text is too long");
     const auto count = segments.size();
 
     if (count == 3 && segments[0] == "videos" && segments[2] == "comments") {
@@ -963,6 +970,8 @@ Reply answerDelete(Context& context, const std::vector<std::string>& segments)
         return result ? *result : notFound("Entry not found");
     }
     if (count == 4 && segments[0] == "videos" && segments[2] == "comments") {
+        if (!context.catalogue.video(segments[1]))
+            return notFound("Video not found");
         auto& comments = context.catalogue.comments(segments[1]);
         for (const auto& comment : comments)
             if (comment.id == segments[3] && comment.author != me)

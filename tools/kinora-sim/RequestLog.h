@@ -13,8 +13,8 @@ namespace sim {
 // run (or a hostile client) cannot grow it without limit. Safe from any thread.
 class RequestLog {
 public:
-    static constexpr std::size_t kMaxEntries = 4096;
-    static constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+    static constexpr std::size_t kMaxEntries = 2000;
+    static constexpr std::size_t kMaxBodyBytes = 16 * 1024;
 
     void add(RecordedRequest);
     std::vector<RecordedRequest> entries() const;

@@ -54,6 +54,11 @@ std::string TokenStore::issueCode(const std::string& user, const std::string& cl
     const std::string& challenge, const std::string& challengeMethod)
 {
     std::lock_guard lock(m_mutex);
+    // Unused codes expire; dropping them (and, past a bound, the oldest) keeps memory
+    // bounded however many authorizations are started.
+    std::erase_if(m_codes, [now = Clock::now()](const auto& entry) { return entry.second.expires < now; });
+    if (m_codes.size() >= kMaxCodes)
+        m_codes.erase(m_codes.begin());
     auto code = token("4/", 40);
     m_codes[code] = { user, clientId, redirectUri, challenge, challengeMethod, Clock::now() + std::chrono::minutes(10) };
     return code;
@@ -61,6 +66,12 @@ std::string TokenStore::issueCode(const std::string& user, const std::string& cl
 
 TokenStore::Grant TokenStore::grantLocked(const std::string& user, const std::string& clientId, const std::string& refreshToken)
 {
+    if (m_access.size() >= kMaxAccessTokens)
+        std::erase_if(m_access, [now = Clock::now()](const auto& entry) { return entry.second.expires <= now || entry.second.revoked; });
+    if (m_access.size() >= kMaxAccessTokens)
+        m_access.erase(m_access.begin());
+    if (m_refresh.size() >= kMaxAccessTokens)
+        m_refresh.erase(m_refresh.begin());
     Grant grant;
     grant.refreshToken = refreshToken.empty() ? token("1/", 43) : refreshToken;
     grant.accessToken = token("ya29.", 60);

@@ -65,6 +65,9 @@ private:
         bool revoked { false };
     };
 
+    static constexpr std::size_t kMaxCodes = 1000;
+    static constexpr std::size_t kMaxAccessTokens = 10000;
+
     std::string token(std::string_view prefix, std::size_t length); // needs m_mutex held
     Grant grantLocked(const std::string& user, const std::string& clientId, const std::string& refreshToken);
 
