@@ -20,6 +20,13 @@ struct FaultMode {
     // How many stream requests the fault applies to before it clears itself;
     // nothing for every request until cleared.
     std::optional<int> times;
+
+    static FaultMode answering(int status) { FaultMode mode; mode.status = status; return mode; }
+    static FaultMode ignoringRange() { FaultMode mode; mode.ignoreRange = true; return mode; }
+    static FaultMode closingAfter(std::uint64_t bytes) { FaultMode mode; mode.closeAfterBytes = bytes; return mode; }
+    static FaultMode throttledTo(std::uint64_t bytesPerSecond) { FaultMode mode; mode.throttleBytesPerSecond = bytesPerSecond; return mode; }
+    // The same fault for only the next `count` stream requests.
+    FaultMode forRequests(int count) const { FaultMode mode = *this; mode.times = count; return mode; }
 };
 
 } // namespace sim

@@ -994,7 +994,8 @@ void FeedService::get(const httplib::Request& request, httplib::Response& respon
         return send(request, response, notFound());
     std::shared_lock lock(m_state.catalogueMutex());
     Context context { request, m_state, m_state.catalogue(), AtomWriter(m_state.catalogue(), m_state.baseUrl()),
-        request.target.find('?') == std::string::npos ? std::string() : request.target.substr(request.target.find('?') + 1) };
+        request.target.find('?') == std::string::npos ? std::string() : request.target.substr(request.target.find('?') + 1),
+        Context::Caller::Anonymous, {} };
     identify(context);
     send(request, response, answerGet(context, segments));
 }
@@ -1007,7 +1008,7 @@ void FeedService::post(const httplib::Request& request, httplib::Response& respo
     if (segments.empty())
         return send(request, response, notFound());
     std::unique_lock lock(m_state.catalogueMutex());
-    Context context { request, m_state, m_state.catalogue(), AtomWriter(m_state.catalogue(), m_state.baseUrl()), {} };
+    Context context { request, m_state, m_state.catalogue(), AtomWriter(m_state.catalogue(), m_state.baseUrl()), {}, Context::Caller::Anonymous, {} };
     identify(context);
     send(request, response, answerPost(context, segments));
 }
@@ -1018,7 +1019,7 @@ void FeedService::remove(const httplib::Request& request, httplib::Response& res
     if (segments.empty())
         return send(request, response, notFound());
     std::unique_lock lock(m_state.catalogueMutex());
-    Context context { request, m_state, m_state.catalogue(), AtomWriter(m_state.catalogue(), m_state.baseUrl()), {} };
+    Context context { request, m_state, m_state.catalogue(), AtomWriter(m_state.catalogue(), m_state.baseUrl()), {}, Context::Caller::Anonymous, {} };
     identify(context);
     auto reply = answerDelete(context, segments);
     reply.etag.clear();

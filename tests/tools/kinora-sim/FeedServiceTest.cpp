@@ -288,8 +288,9 @@ TEST_F(FeedServiceTest, WritesCreateEntriesThatListsThenShow)
         EXPECT_EQ(response->status, 201) << c.target << response->body;
         const AtomDocument created(response->body);
         EXPECT_EQ(created.count("/a:entry"), 1u) << c.target;
-        if (!c.listed.empty())
+        if (!c.listed.empty()) {
             EXPECT_EQ(AtomDocument(http.Get(c.listed, bearer(token))->body).count(c.find), 1u) << c.target;
+        }
     }
 }
 

@@ -117,8 +117,9 @@ TEST_F(MediaServiceTest, WholeStreamMatchesItsContentAndRangesSlice)
         ASSERT_TRUE(response) << c.range;
         EXPECT_EQ(response->status, c.status) << c.range;
         EXPECT_EQ(response->get_header_value("Content-Range"), c.contentRange) << c.range;
-        if (c.status != 416)
+        if (c.status != 416) {
             EXPECT_EQ(response->body, server().streamBytes(id, 18, c.first, c.length)) << c.range;
+        }
     }
 }
 
@@ -130,16 +131,16 @@ TEST_F(MediaServiceTest, FaultModes)
     auto http = client();
 
     for (int status : { 403, 404, 500 }) {
-        server().setFault(id, FaultMode { .status = status });
+        server().setFault(id, FaultMode::answering(status));
         EXPECT_EQ(http.Get(path)->status, status);
     }
 
-    server().setFault(id, FaultMode { .ignoreRange = true });
+    server().setFault(id, FaultMode::ignoringRange());
     auto ignored = http.Get(path, { { "Range", "bytes=1000-" } });
     EXPECT_EQ(ignored->status, 200);
     EXPECT_EQ(ignored->body.size(), 300000u);
 
-    server().setFault(id, FaultMode { .closeAfterBytes = 5000 });
+    server().setFault(id, FaultMode::closingAfter(5000));
     std::string received;
     auto cut = http.Get(path, [&](const char* data, std::size_t length) {
         received.append(data, length);
@@ -149,7 +150,7 @@ TEST_F(MediaServiceTest, FaultModes)
     EXPECT_EQ(received, server().streamBytes(id, 18, 0, 5000));
 
     // A fault for one request, then the stream is whole again; a resumed range completes it.
-    server().setFault(id, FaultMode { .closeAfterBytes = 1000, .times = 1 });
+    server().setFault(id, FaultMode::closingAfter(1000).forRequests(1));
     received.clear();
     http.Get(path, [&](const char* data, std::size_t length) {
         received.append(data, length);
@@ -162,7 +163,7 @@ TEST_F(MediaServiceTest, FaultModes)
 
     // Throttled content still arrives intact; the global fault applies to every video.
     server().clearFaults();
-    server().setGlobalFault(FaultMode { .throttleBytesPerSecond = 4 << 20 });
+    server().setGlobalFault(FaultMode::throttledTo(4 << 20));
     auto slow = http.Get(path, { { "Range", "bytes=0-65535" } });
     EXPECT_EQ(slow->body, server().streamBytes(id, 18, 0, 65536));
 }

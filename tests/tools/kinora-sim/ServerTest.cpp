@@ -129,7 +129,7 @@ TEST_F(ServerTest, StopEndsAThrottledStreamPromptly)
     ASSERT_TRUE(local.start().ok());
     std::string id;
     local.withCatalogue([&](const Catalogue& catalogue) { id = catalogue.videos().front().id; });
-    local.setGlobalFault(FaultMode { .throttleBytesPerSecond = 1024 });
+    local.setGlobalFault(FaultMode::throttledTo(1024));
     std::atomic<bool> started { false };
     std::thread reader([&] {
         httplib::Client http("127.0.0.1", local.port());
