@@ -9,6 +9,7 @@ libxml2-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
 libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libicu-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 clang gettext curl
+libjpeg-dev
 "
 
 missing=""
