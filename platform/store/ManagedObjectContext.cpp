@@ -389,6 +389,16 @@ Status ManagedObjectContext::ensureToManyLoaded(ManagedObject& parent, const Rel
     return success();
 }
 
+Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::objectsAtEndOf(ManagedObject& object, const RelationshipDescription& relationship)
+{
+    if (relationship.isToMany())
+        return relatedObjects(object, relationship);
+    std::vector<std::shared_ptr<ManagedObject>> targets;
+    if (auto target = object.toOne(relationship.name))
+        targets.push_back(std::move(target));
+    return targets;
+}
+
 Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::relatedObjects(ManagedObject& parent, const RelationshipDescription& relationship)
 {
     if (auto status = ensureToManyLoaded(parent, relationship); !status)
@@ -533,16 +543,10 @@ Status ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& 
         for (const auto& relationship : object->entity().relationships()) {
             if (relationship.deleteRule != DeleteRule::Cascade)
                 continue;
-            std::vector<std::shared_ptr<ManagedObject>> targets;
-            if (relationship.isToMany()) {
-                auto related = relatedObjects(*object, relationship);
-                if (!related)
-                    return related.error();
-                targets = std::move(*related);
-            } else if (auto target = object->toOne(relationship.name)) {
-                targets.push_back(std::move(target));
-            }
-            for (auto& target : targets) {
+            auto targets = objectsAtEndOf(*object, relationship);
+            if (!targets)
+                return targets.error();
+            for (auto& target : *targets) {
                 if (inClosure.insert(target.get()).second)
                     doomed.push_back(std::move(target));
             }
@@ -552,16 +556,10 @@ Status ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& 
         for (const auto& relationship : object->entity().relationships()) {
             if (relationship.deleteRule != DeleteRule::Deny)
                 continue;
-            std::vector<std::shared_ptr<ManagedObject>> targets;
-            if (relationship.isToMany()) {
-                auto related = relatedObjects(*object, relationship);
-                if (!related)
-                    return related.error();
-                targets = std::move(*related);
-            } else if (auto target = object->toOne(relationship.name)) {
-                targets.push_back(std::move(target));
-            }
-            for (const auto& target : targets) {
+            auto targets = objectsAtEndOf(*object, relationship);
+            if (!targets)
+                return targets.error();
+            for (const auto& target : *targets) {
                 if (!inClosure.contains(target.get()))
                     return Error(kStoreErrorDomain, kDenyErrorCode, "cannot delete the " + object->entity().name() + " while \"" + relationship.name + "\" is not empty");
             }

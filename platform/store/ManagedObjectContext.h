@@ -106,6 +106,8 @@ private:
     Result<std::int64_t> nextOrderKey(const RelationshipDescription& toOne, ManagedObject& parent);
     void detachFromInverse(ManagedObject&, const RelationshipDescription&, std::int64_t otherKey);
     Result<std::vector<std::shared_ptr<ManagedObject>>> relatedObjects(ManagedObject&, const RelationshipDescription&);
+    // The objects a relationship of either kind leads to (none, one, or many).
+    Result<std::vector<std::shared_ptr<ManagedObject>>> objectsAtEndOf(ManagedObject&, const RelationshipDescription&);
 
     std::shared_ptr<PersistentStore> m_store;
     std::unordered_map<const EntityDescription*, std::unordered_map<std::int64_t, std::shared_ptr<ManagedObject>>> m_objects;
