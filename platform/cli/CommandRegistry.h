@@ -12,7 +12,9 @@
 
 namespace platform::cli {
 
-enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1; // the operation failed
+inline constexpr int kUsage = 2; // the command line was wrong
 
 // What a command handler has to work with: where to print and in which form.
 class CommandContext {

@@ -15,6 +15,12 @@ void Operation::runOnWorker()
     m_finished = true;
 }
 
+OperationQueue& OperationQueue::globalQueue()
+{
+    static OperationQueue* const queue = new OperationQueue(kUnlimited);
+    return *queue;
+}
+
 OperationQueue::OperationQueue(int maxConcurrentOperationCount)
     : m_width(maxConcurrentOperationCount)
 {

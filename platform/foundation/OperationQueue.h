@@ -21,6 +21,10 @@ public:
     static constexpr int kUnlimited = -1;
 
     explicit OperationQueue(int maxConcurrentOperationCount = kUnlimited);
+
+    // The process-wide concurrent queue for short-lived background work. It is never
+    // destroyed, so work still running at exit is not waited for.
+    static OperationQueue& globalQueue();
     ~OperationQueue();
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;

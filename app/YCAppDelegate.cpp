@@ -1,0 +1,274 @@
+#include "app/YCAppDelegate.h"
+
+#include "app/PreferenceKeys.h"
+#include "app/Preferences.h"
+#include "app/YCLanguageTable.h"
+#include "platform/foundation/Directories.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/LanguageSwitcher.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <sys/xattr.h>
+
+#ifndef KINORA_SHORT_VERSION
+#define KINORA_SHORT_VERSION ""
+#endif
+#ifndef KINORA_BUILD_NUMBER
+#define KINORA_BUILD_NUMBER ""
+#endif
+
+namespace kinora {
+
+namespace {
+
+std::mutex g_delegateMutex;
+std::shared_ptr<YCAppDelegate> g_delegate;
+
+void call(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+// The tag that tar --exclude-caches, borg, restic and other backup tools honour: a
+// directory holding this file (with this exact first line) is left out of backups.
+constexpr const char* kCacheDirectoryTag =
+    "Signature: 8a477f597d28d172789f06886806bc55\n"
+    "# This file is a cache directory tag created by Kinora.\n"
+    "# For information about cache directory tags, see https://bford.info/cachedir/\n";
+
+// The freedesktop.org extended attribute that asks backup tools to skip a file.
+constexpr const char* kBackupAttribute = "user.xdg.robots.backup";
+
+} // namespace
+
+YCAppDelegate::YCAppDelegate() = default;
+YCAppDelegate::~YCAppDelegate() = default;
+
+std::shared_ptr<YCAppDelegate> YCAppDelegate::sharedDelegate()
+{
+    std::lock_guard lock(g_delegateMutex);
+    return g_delegate;
+}
+
+void YCAppDelegate::setSharedDelegate(std::shared_ptr<YCAppDelegate> delegate)
+{
+    std::lock_guard lock(g_delegateMutex);
+    g_delegate = std::move(delegate);
+}
+
+bool YCAppDelegate::didFinishLaunchingWithOptions()
+{
+    m_shareMessage = platform::formatPlaceholders(platform::LanguageSwitcher::shared().localizedString("Share_App_Message"), { ProductSwitches::productName });
+    initLocaleSystem();
+    startObserveReachibility();
+    call(m_hooks.skinCustomStyles);
+    call(m_hooks.registerAudioSession);
+    return true;
+}
+
+bool YCAppDelegate::initMise()
+{
+    setMise(true);
+    return true;
+}
+
+void YCAppDelegate::startup()
+{
+    call(m_hooks.restoreCookies);
+    call(m_hooks.loadUserProfileIfSignedIn);
+    call(m_hooks.createServices);
+    checkVersion();
+    call(m_hooks.presentMainTabBar);
+}
+
+void YCAppDelegate::applicationWillResignActive()
+{
+    saveContext();
+}
+
+void YCAppDelegate::applicationDidEnterBackground()
+{
+    saveContext();
+    call(m_hooks.backupCookies);
+
+    auto& application = platform::Application::shared();
+    std::weak_ptr<YCAppDelegate> weakThis = weak_from_this();
+    m_backgroundTask = application.beginBackgroundTask([weakThis] {
+        if (auto self = weakThis.lock())
+            platform::Application::shared().endBackgroundTask(self->m_backgroundTask.exchange(platform::kBackgroundTaskInvalid));
+    });
+
+    platform::OperationQueue* downloads = m_hooks.downloadQueue ? m_hooks.downloadQueue() : nullptr;
+    // The waiter holds the delegate strongly: the delegate lives for the process anyway,
+    // and the task must be ended even if the waiter is the last one to care.
+    auto self = shared_from_this();
+    platform::OperationQueue::globalQueue().addOperation([self, downloads] {
+        if (downloads)
+            downloads->waitUntilAllOperationsAreFinished();
+        platform::Application::shared().endBackgroundTask(self->m_backgroundTask.exchange(platform::kBackgroundTaskInvalid));
+    });
+}
+
+void YCAppDelegate::applicationWillEnterForeground()
+{
+    call(m_hooks.registerAudioSession);
+    platform::Application::shared().endBackgroundTask(m_backgroundTask.exchange(platform::kBackgroundTaskInvalid));
+    updateOpenCount();
+    call(m_hooks.restoreCookies);
+}
+
+void YCAppDelegate::applicationWillTerminate()
+{
+    saveContext();
+    call(m_hooks.backupCookies);
+}
+
+void YCAppDelegate::saveContext()
+{
+    call(m_hooks.saveContext);
+}
+
+void YCAppDelegate::checkVersion()
+{
+    Preferences::setString(currentVersion(), keys::kVersion);
+}
+
+std::string YCAppDelegate::currentVersion()
+{
+    return std::string(KINORA_SHORT_VERSION) + "." + KINORA_BUILD_NUMBER;
+}
+
+void YCAppDelegate::updateOpenCount()
+{
+    Preferences::setInteger(openCount() + 1, keys::kOpenCount);
+}
+
+std::int64_t YCAppDelegate::openCount() const
+{
+    return Preferences::integerForKey(keys::kOpenCount);
+}
+
+std::filesystem::path YCAppDelegate::applicationDocumentsDirectory() const
+{
+    return platform::Directories::current().documents;
+}
+
+std::filesystem::path YCAppDelegate::applicationCacheDirectory() const
+{
+    return platform::Directories::current().caches;
+}
+
+bool YCAppDelegate::addSkipBackupAttributeToItemAtURL(const std::filesystem::path& item) const
+{
+    std::error_code error;
+    if (!std::filesystem::exists(item, error))
+        return false;
+    auto fail = [&](const std::string& reason) {
+        platform::logLine(platform::formatPlaceholders("Error excluding %@ from backup %@", { item.filename().string(), reason }));
+        return false;
+    };
+    // Directories get the cache-directory tag, which backup tools read without any
+    // file-system support; every item also gets the extended attribute where the file
+    // system keeps them. A directory is marked when its tag is written, a file when its
+    // attribute is set.
+    const bool isDirectory = std::filesystem::is_directory(item, error);
+    if (isDirectory) {
+        const auto tag = item / "CACHEDIR.TAG";
+        if (!std::filesystem::exists(tag, error)) {
+            if (auto written = platform::writeFileAtomically(tag, kCacheDirectoryTag); !written)
+                return fail(written.error().localizedDescription());
+        }
+    }
+    const char value[] = "false";
+    if (::setxattr(item.c_str(), kBackupAttribute, value, sizeof value - 1, 0) != 0 && !isDirectory)
+        return fail(std::strerror(errno));
+    return true;
+}
+
+void YCAppDelegate::startObserveReachibility()
+{
+    if (!m_reachWifi)
+        m_reachWifi = platform::Reachability::reachabilityForLocalWiFi();
+    m_reachWifi->startNotifier();
+}
+
+void YCAppDelegate::initLocaleSystem()
+{
+    m_availableLanguages = YCLanguageTable::shared().entries();
+    m_availableLanguageTitles.clear();
+    for (const auto& entry : m_availableLanguages) {
+        const auto* dictionary = entry.asDictionary();
+        m_availableLanguageTitles.push_back(dictionary ? languageNameOfDictionary(*dictionary) : std::string());
+    }
+    setLanguage(currentLanguage());
+}
+
+platform::Dictionary YCAppDelegate::currentLanguage() const
+{
+    // The table's default is the first entry, stored on first read.
+    auto stored = Preferences::objectForKey(keys::kCurrentLanguage);
+    if (const auto* dictionary = stored.asDictionary())
+        return *dictionary;
+    return {};
+}
+
+std::string YCAppDelegate::currentLanguageName() const
+{
+    return platform::Value(currentLanguage())["name"].stringValue();
+}
+
+int YCAppDelegate::currentLanguageIndex() const
+{
+    const auto value = platform::Value(currentLanguage())["value"];
+    const auto& languages = m_availableLanguages.empty() ? YCLanguageTable::shared().entries() : m_availableLanguages;
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+        if (languages[i]["value"] == value)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+std::string YCAppDelegate::languageNameOfDictionary(const platform::Dictionary& entry) const
+{
+    const platform::Value value(entry);
+    const std::string title = platform::LanguageSwitcher::shared().localizedString(value["name"].stringValue());
+    if (!value["value"].stringValue().empty())
+        return title;
+    return platform::formatPlaceholders("%@ (%@)", { title, platform::LanguageSwitcher::preferredLanguages().front() });
+}
+
+void YCAppDelegate::setLanguage(const platform::Dictionary& entry)
+{
+    const std::string code = platform::Value(entry)["value"].stringValue();
+    if (!code.empty())
+        platform::LanguageSwitcher::shared().setLanguage(code);
+    else
+        platform::LanguageSwitcher::shared().resetToDevice();
+}
+
+void YCAppDelegate::onSelectChangedToIndex(YCSettingsSelectionInputViewController*, int index)
+{
+    selectLanguageAtIndex(index);
+}
+
+void YCAppDelegate::selectLanguageAtIndex(int index)
+{
+    const auto& languages = m_availableLanguages.empty() ? YCLanguageTable::shared().entries() : m_availableLanguages;
+    if (index < 0 || static_cast<std::size_t>(index) >= languages.size())
+        return;
+    const auto* entry = languages[static_cast<std::size_t>(index)].asDictionary();
+    if (!entry || *entry == currentLanguage())
+        return;
+    Preferences::setObject(*entry, keys::kCurrentLanguage);
+    setLanguage(*entry);
+    platform::NotificationCenter::defaultCenter().post(YCAppDelegateLocaleChangedNotification, this);
+}
+
+} // namespace kinora

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/ProductSwitches.h"
+#include "platform/app/Application.h"
+#include "platform/foundation/Reachability.h"
+#include "platform/foundation/Value.h"
+#include "ui/settings/YCSettingsSelectionInputDelegate.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+class OperationQueue;
+}
+
+namespace kinora {
+
+inline constexpr const char* YCAppDelegateLocaleChangedNotification = "YCAppDelegateLocaleChangedNotification";
+
+// The root object of the application: starts the shared services in a fixed order,
+// owns them for the life of the process, answers what every screen asks of the
+// application and reacts to the lifecycle events. Used on the main thread.
+//
+// Subsystems that are not part of this library reach the delegate through hooks:
+// `StartupHooks` carries the steps that the account session, the local store and the
+// download manager contribute to start-up and the lifecycle.
+class YCAppDelegate : public YCSettingsSelectionInputDelegate, public std::enable_shared_from_this<YCAppDelegate> {
+public:
+    struct StartupHooks {
+        std::function<void()> restoreCookies;
+        std::function<void()> backupCookies;
+        std::function<void()> loadUserProfileIfSignedIn;
+        // Creates the store services, then the download manager, in that order.
+        std::function<void()> createServices;
+        std::function<void()> saveContext;
+        std::function<void()> registerAudioSession;
+        std::function<void()> skinCustomStyles;
+        // Presents the main tab bar over the splash.
+        std::function<void()> presentMainTabBar;
+        // The download manager's queue, waited on while the application is in the background.
+        std::function<platform::OperationQueue*()> downloadQueue;
+    };
+
+    YCAppDelegate();
+    ~YCAppDelegate() override;
+
+    // The application's delegate, once installed (nullptr before).
+    static std::shared_ptr<YCAppDelegate> sharedDelegate();
+    static void setSharedDelegate(std::shared_ptr<YCAppDelegate>);
+
+    void setStartupHooks(StartupHooks hooks) { m_hooks = std::move(hooks); }
+
+    // Launch and start-up.
+    virtual bool didFinishLaunchingWithOptions();
+    virtual bool initMise();
+    virtual void startup();
+
+    // Lifecycle events.
+    void applicationWillResignActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidBecomeActive() { }
+    void applicationWillTerminate();
+
+    // Product switches.
+    bool enableQualitySelection() const { return ProductSwitches::enableQualitySelection; }
+    bool channelShowsVideoOnly() const { return ProductSwitches::channelShowsVideoOnly; }
+    bool loginDisabled() const { return ProductSwitches::loginDisabled; }
+    bool downloadInDefaultQuality() const { return ProductSwitches::downloadInDefaultQuality; }
+    std::string defaultFolderName() const { return ProductSwitches::defaultFolderName; }
+    bool quickCacheDefault() const { return ProductSwitches::quickCacheDefault; }
+    bool mise() const { return m_mise; }
+    void setMise(bool mise) { m_mise = mise; }
+
+    bool movieInFullscreen() const { return m_movieInFullscreen; }
+    void setMovieInFullscreen(bool value) { m_movieInFullscreen = value; }
+    bool interruptted() const { return m_interruptted; }
+    void setInterruptted(bool value) { m_interruptted = value; }
+    const std::string& shareMessage() const { return m_shareMessage; }
+
+    // Version and open count.
+    void checkVersion();
+    static std::string currentVersion();
+    void updateOpenCount();
+    std::int64_t openCount() const;
+
+    // Directories.
+    std::filesystem::path applicationDocumentsDirectory() const;
+    std::filesystem::path applicationCacheDirectory() const;
+    // Marks a file or directory so backups skip it; see the implementation for how.
+    bool addSkipBackupAttributeToItemAtURL(const std::filesystem::path&) const;
+    void saveContext();
+
+    // Network.
+    void startObserveReachibility();
+    std::shared_ptr<platform::Reachability> reachWifi() const { return m_reachWifi; }
+    void setReachWifi(std::shared_ptr<platform::Reachability> monitor) { m_reachWifi = std::move(monitor); }
+
+    // Language.
+    void initLocaleSystem();
+    const platform::Array& availableLanguages() const { return m_availableLanguages; }
+    const std::vector<std::string>& availableLanguageTitles() const { return m_availableLanguageTitles; }
+    platform::Dictionary currentLanguage() const;
+    std::string currentLanguageName() const;
+    int currentLanguageIndex() const;
+    std::string languageNameOfDictionary(const platform::Dictionary& entry) const;
+    void setLanguage(const platform::Dictionary& entry);
+    void onSelectChangedToIndex(YCSettingsSelectionInputViewController* selectionViewController, int index) override;
+    // Applies the language at this index of the table as the picker's choice does.
+    void selectLanguageAtIndex(int index);
+
+    platform::BackgroundTaskIdentifier backgroundTask() const { return m_backgroundTask; }
+
+protected:
+    StartupHooks m_hooks;
+
+private:
+    bool m_mise { true };
+    bool m_movieInFullscreen { false };
+    bool m_interruptted { false };
+    std::string m_shareMessage;
+    std::shared_ptr<platform::Reachability> m_reachWifi;
+    platform::Array m_availableLanguages;
+    std::vector<std::string> m_availableLanguageTitles;
+    // A single word, read and written by the main thread and the background waiter.
+    std::atomic<platform::BackgroundTaskIdentifier> m_backgroundTask { platform::kBackgroundTaskInvalid };
+};
+
+} // namespace kinora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <filesystem>
+
+namespace kinora {
+
+// The table of interface languages offered by the language picker, read once from the
+// "locale" property list among the resources. Each entry is a dictionary with "name"
+// (the localization key of the language's name) and "value" (the code of its string
+// table; empty for the device's own language). The first entry is the default.
+class YCLanguageTable {
+public:
+    static const YCLanguageTable& shared();
+    static YCLanguageTable load(const std::filesystem::path& file);
+
+    const platform::Array& entries() const { return m_entries; }
+
+private:
+    platform::Array m_entries;
+};
+
+} // namespace kinora

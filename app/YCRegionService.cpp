@@ -1,0 +1,73 @@
+#include "app/YCRegionService.h"
+
+#include "app/PreferenceKeys.h"
+#include "app/Preferences.h"
+#include "app/YCApplication.h"
+#include "platform/foundation/Directories.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace kinora {
+
+YCRegionService& YCRegionService::sharedInstance()
+{
+    static std::mutex mutex;
+    static std::unique_ptr<YCRegionService> instance;
+    std::lock_guard lock(mutex);
+    if (!instance)
+        instance = std::make_unique<YCRegionService>(platform::resourceDirectory() / "region.plist");
+    return *instance;
+}
+
+YCRegionService::YCRegionService(const std::filesystem::path& regionTable)
+{
+    auto parsed = platform::PropertyList::readFile(regionTable);
+    if (parsed && parsed->asDictionary()) {
+        for (const auto& [name, code] : *parsed->asDictionary()) {
+            if (code.asString())
+                m_regionDict.emplace(name, code);
+        }
+    } else {
+        platform::logLine("Region table " + regionTable.string() + " is unusable; no regions are offered");
+    }
+    for (const auto& [name, code] : m_regionDict)
+        m_keys.push_back(name);
+    std::sort(m_keys.begin(), m_keys.end());
+}
+
+std::optional<std::string> YCRegionService::region() const
+{
+    auto stored = platform::UserDefaults::standardUserDefaults().valueForKey(keys::kRegion);
+    if (const auto* name = stored.asString())
+        return *name;
+    return std::nullopt;
+}
+
+void YCRegionService::setRegion(const std::optional<std::string>& name)
+{
+    const auto current = region();
+    if (name && current && *name == *current)
+        return;
+    if (name)
+        Preferences::setString(*name, keys::kRegion);
+    else
+        Preferences::removeObject(keys::kRegion);
+    platform::NotificationCenter::defaultCenter().post(KNRegionServiceRegionDidChangeNofitiation, &YCApplication::shared());
+}
+
+std::optional<std::string> YCRegionService::regionCode() const
+{
+    const auto name = region();
+    if (!name)
+        return std::nullopt;
+    if (auto it = m_regionDict.find(*name); it != m_regionDict.end())
+        return it->second.stringValue();
+    return std::nullopt;
+}
+
+} // namespace kinora

@@ -1,0 +1,45 @@
+#include "app/commands/KinoraCommandLine.h"
+
+#include "app/ServiceEndpoints.h"
+#include "app/commands/AppCommands.h"
+#include "platform/foundation/Directories.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace kinora {
+
+KinoraCommandLine::KinoraCommandLine()
+    : m_registry("kinora", "Kinora: a client for the video service, on the command line.")
+{
+    auto& root = m_registry.root();
+    root.add_option("--home", m_home, "Keep documents, caches and preferences under DIR (also KINORA_HOME)")->option_text("DIR");
+    root.add_option("--service", m_service, "Talk to the service at URL, e.g. http://127.0.0.1:8080 (also KINORA_SERVICE)")->option_text("URL");
+    root.add_flag("--json", m_json, "Print one JSON document");
+    m_registry.setBeforeRun([this](platform::cli::CommandContext& context) { return prepare(context); });
+
+    registerAppCommands(m_registry);
+}
+
+int KinoraCommandLine::prepare(platform::cli::CommandContext& context)
+{
+    context.setJson(m_json);
+    const auto directories = platform::Directories::resolve(m_home.empty() ? std::nullopt : std::optional<std::filesystem::path>(m_home));
+    if (!directories.createIfMissing())
+        return context.fail("cannot create the directories under " + directories.documents.parent_path().string());
+    platform::Directories::setCurrent(directories);
+    platform::UserDefaults::setStandardUserDefaults(platform::UserDefaults::open(directories.preferencesFile));
+    if (auto configured = ServiceEndpoints::configure(m_service.empty() ? std::nullopt : std::optional<std::string>(m_service)); !configured)
+        return context.fail(configured.error().localizedDescription(), platform::cli::kUsage);
+    return platform::cli::kSuccess;
+}
+
+int KinoraCommandLine::run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    return m_registry.run(argc, argv, out, err);
+}
+
+int KinoraCommandLine::run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    return m_registry.run(arguments, out, err);
+}
+
+} // namespace kinora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/cli/CommandRegistry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kinora {
+
+// The `kinora` command: global options (--home, --service, --json) and every module's
+// commands. Each module adds its commands in one register function, listed in
+// KinoraCommandLine.cpp.
+class KinoraCommandLine {
+public:
+    KinoraCommandLine();
+    int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+    int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+    platform::cli::CommandRegistry& registry() { return m_registry; }
+
+private:
+    int prepare(platform::cli::CommandContext&);
+
+    platform::cli::CommandRegistry m_registry;
+    std::string m_home;
+    std::string m_service;
+    bool m_json { false };
+};
+
+} // namespace kinora

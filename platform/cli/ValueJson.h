@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace platform::cli {
+
+// Property-list values as JSON: data as base64 text, dates as ISO 8601 text.
+nlohmann::json toJson(const Value&);
+
+// A short human form: booleans as YES / NO, strings unquoted, containers as JSON.
+std::string displayText(const Value&);
+
+} // namespace platform::cli

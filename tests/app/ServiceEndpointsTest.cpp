@@ -1,0 +1,29 @@
+#include "app/ServiceEndpoints.h"
+
+#include <gtest/gtest.h>
+
+using namespace kinora;
+
+TEST(ServiceEndpoints, OverrideReplacesEveryHostAndScheme)
+{
+    auto endpoints = ServiceEndpoints::withOverride("http://127.0.0.1:8080");
+    ASSERT_TRUE(endpoints);
+    for (const auto* host : { &endpoints->feedHost, &endpoints->webHost, &endpoints->mobileWebHost, &endpoints->accountsHost,
+             &endpoints->suggestionHost, &endpoints->shortLinkHost, &endpoints->appsHost })
+        EXPECT_EQ(*host, "127.0.0.1:8080");
+    EXPECT_EQ(endpoints->secureRoot(endpoints->feedHost), "http://127.0.0.1:8080");
+    EXPECT_EQ(endpoints->plainRoot(endpoints->webHost), "http://127.0.0.1:8080");
+
+    const ServiceEndpoints defaults;
+    EXPECT_EQ(defaults.secureRoot(defaults.feedHost), "https://gdata.youtube.com");
+    EXPECT_EQ(defaults.plainRoot(defaults.webHost), "http://www.youtube.com");
+}
+
+TEST(ServiceEndpoints, RefusesAddressesThatAreNotABareServer)
+{
+    for (const char* url : { "127.0.0.1:8080", "ftp://host", "http://", "http://host/path", "http://host:0", "http://host:70000",
+             "http://user@host", "http://host:80?x", "http://ho st" })
+        EXPECT_FALSE(ServiceEndpoints::withOverride(url)) << url;
+    for (const char* url : { "http://localhost", "https://example.test:443/", "http://[::1]:9000" })
+        EXPECT_TRUE(ServiceEndpoints::withOverride(url)) << url;
+}

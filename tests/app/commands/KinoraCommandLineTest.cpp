@@ -1,0 +1,91 @@
+#include "app/commands/KinoraCommandLine.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace kinora;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> arguments)
+{
+    KinoraCommandLine commandLine;
+    std::ostringstream out, err;
+    const int status = commandLine.run(arguments, out, err);
+    return { status, out.str(), err.str() };
+}
+
+} // namespace
+
+TEST(KinoraCommandLine, SettingsOnAFreshHome)
+{
+    kinora::testing::TemporaryDirectory home;
+    const std::string h = home.path().string();
+
+    auto list = run({ "--home", h, "--json", "settings", "list" });
+    ASSERT_EQ(list.status, 0) << list.err;
+    const auto document = nlohmann::json::parse(list.out);
+    std::map<std::string, nlohmann::json> values;
+    for (const auto& setting : document["settings"])
+        values[setting["key"]] = setting["value"];
+    EXPECT_EQ(values["UserDefaultMaxDownload"], 3);
+    EXPECT_EQ(values["UserDefaultCacheDestination"], "Cache");
+    EXPECT_EQ(values["KN_KEY_REGION"], nullptr);
+    EXPECT_EQ(values["YCAVPlayerViewControllerOrientationLocked"], -1);
+
+    kinora::testing::TemporaryDirectory other;
+    ASSERT_EQ(run({ "--home", other.path().string(), "settings", "get", "UserDefaultsBaseListAutoLoadMore" }).out, "YES\n");
+    auto stored = platform::PropertyList::readFile(other.path() / "Preferences.plist");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE((*stored)["UserDefaultsBaseListAutoLoadMore"].boolValue());
+    EXPECT_TRUE((*stored)["UserDefaultsBaseListAutoLoadMore"].type() == platform::Value::Type::Boolean);
+}
+
+TEST(KinoraCommandLine, ExitStatusesAndOneLineErrors)
+{
+    kinora::testing::TemporaryDirectory home;
+    const std::string h = home.path().string();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        { { "settings", "set", "UserDefaultMaxDownload", "5" }, 0, "UserDefaultMaxDownload = 5\n" },
+        { { "settings", "get", "UserDefaultMaxDownload" }, 0, "5\n" },
+        { { "settings", "set", "UserDefaultMaxDownload", "9" }, 2, "" },
+        { { "settings", "set", "UserDefaultCacheInWiFiOnly", "perhaps" }, 2, "" },
+        { { "settings", "get", "NoSuchKey" }, 2, "" },
+        { { "settings", "set", "KN_KEY_REGION", "Germany" }, 2, "" },
+        { { "region", "Germany" }, 0, "Germany (DE)\n" },
+        { { "region", "Atlantis" }, 2, "" },
+        { { "region", "--none" }, 0, "" },
+        { { "language", "2" }, 0, "" },
+        { { "language", "7" }, 2, "" },
+        { { "link", "https://youtu.be/abcdefghijk?t=10" }, 0, "abcdefghijk\n" },
+        { { "link", "https://example.com/" }, 1, "" },
+        { { "--service", "not a url", "settings", "list" }, 2, "" },
+        { { "frobnicate" }, 2, "" },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments { "--home", h };
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto outcome = run(arguments);
+        EXPECT_EQ(outcome.status, c.status) << ::testing::PrintToString(c.arguments) << outcome.err;
+        if (!c.out.empty())
+            EXPECT_EQ(outcome.out, c.out) << ::testing::PrintToString(c.arguments);
+        if (c.status != 0) {
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+            EXPECT_EQ(outcome.err.rfind("kinora: ", 0), 0u) << outcome.err;
+        }
+    }
+}

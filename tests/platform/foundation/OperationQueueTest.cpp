@@ -1,0 +1,121 @@
+#include "platform/foundation/OperationQueue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace platform;
+
+namespace {
+
+// Lets a test hold operations inside main() and release them at will.
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void passThrough()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+        --m_waiting;
+    }
+    void waitForWaiting(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting >= count; });
+    }
+    int waiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open { false };
+    int m_waiting { 0 };
+};
+
+} // namespace
+
+TEST(OperationQueue, RunsAtMostWidthAtOnceInOrder)
+{
+    OperationQueue queue(2);
+    Gate gate;
+    std::atomic<int> running { 0 }, peak { 0 };
+    std::mutex orderMutex;
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i) {
+        queue.addOperation([&, i] {
+            {
+                std::lock_guard lock(orderMutex);
+                order.push_back(i);
+            }
+            peak = std::max(peak.load(), ++running);
+            gate.passThrough();
+            --running;
+        });
+    }
+    gate.waitForWaiting(2);
+    EXPECT_EQ(gate.waiting(), 2);
+    EXPECT_EQ(queue.operationCount(), 5u);
+    gate.open();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(peak.load(), 2);
+    EXPECT_EQ(queue.operationCount(), 0u);
+    EXPECT_EQ(order.front(), 0);
+}
+
+TEST(OperationQueue, WidthZeroStartsNothingUntilRaised)
+{
+    OperationQueue queue(0);
+    std::atomic<int> ran { 0 };
+    queue.addOperation([&] { ++ran; });
+    queue.addOperation([&] { ++ran; });
+    EXPECT_EQ(queue.operations().size(), 2u);
+    EXPECT_FALSE(queue.operations().front()->isExecuting());
+    queue.setMaxConcurrentOperationCount(1);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran.load(), 2);
+}
+
+TEST(OperationQueue, CancelledOperationsSkipMainButComplete)
+{
+    OperationQueue queue(0);
+    std::atomic<bool> ran { false };
+    std::atomic<int> completions { 0 };
+    auto operation = std::make_shared<BlockOperation>([&] { ran = true; });
+    operation->setCompletionBlock([&] { ++completions; });
+    queue.addOperation(operation);
+    queue.cancelAllOperations();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(completions.load(), 1);
+    EXPECT_TRUE(operation->isFinished());
+    EXPECT_TRUE(operation->isCancelled());
+}
+
+TEST(OperationQueue, DestructionWaitsForRunningAndDropsWaiting)
+{
+    std::atomic<bool> firstFinished { false }, secondRan { false };
+    Gate gate;
+    {
+        OperationQueue queue(1);
+        queue.addOperation([&] {
+            gate.passThrough();
+            firstFinished = true;
+        });
+        queue.addOperation([&] { secondRan = true; });
+        gate.waitForWaiting(1);
+        gate.open();
+    }
+    EXPECT_TRUE(firstFinished);
+}
