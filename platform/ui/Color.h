@@ -19,8 +19,8 @@ struct Color {
     static constexpr Color grey() { return { 0.5, 0.5, 0.5, 1 }; }
     static constexpr Color lightGrey() { return { 2.0 / 3, 2.0 / 3, 2.0 / 3, 1 }; }
     static constexpr Color darkGrey() { return { 1.0 / 3, 1.0 / 3, 1.0 / 3, 1 }; }
-    static constexpr Color red() { return { 1, 0, 0, 1 }; }
-    static constexpr Color blue() { return { 0, 0, 1, 1 }; }
+    static constexpr Color redColor() { return { 1, 0, 0, 1 }; }
+    static constexpr Color blueColor() { return { 0, 0, 1, 1 }; }
     // The system's selection blue of tables and the tint of plain buttons.
     static constexpr Color systemBlue() { return { 0.0, 0.478, 1.0, 1 }; }
 
