@@ -122,7 +122,9 @@ bool TestDriver::tap(const View::Pointer& view)
     settle();
     const Point location = centerOf(view);
     auto hit = m_window->hitTest(location, nullptr);
-    const bool landed = hit && hit->isDescendantOfView(view.get());
+    // Landing on a view that does not take touches (a label) counts when the touch goes
+    // to the view that holds it.
+    const bool landed = hit && (hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()));
     m_window->sendTouch(Touch::Phase::Began, location);
     m_window->sendTouch(Touch::Phase::Ended, location);
     settle();
