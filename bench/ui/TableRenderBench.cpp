@@ -264,7 +264,7 @@ int main(int argc, char** argv)
         const double bare = reporter.fps["BM_BareCairoPango/" + std::string(arg)];
         const double single = reporter.fps["BM_ToolkitSingleRowChange/" + std::string(arg)];
         if (toolkit > 0 && bare > 0)
-            std::printf("%s, 50-row table: toolkit %.1f fps, bare Cairo+Pango %.1f fps, bare/toolkit time ratio %.2f (target <= 1.5); one-row change %.1f fps\n", device,
+            std::printf("%s, 50-row table: toolkit %.1f fps, bare Cairo+Pango %.1f fps, toolkit time / bare time %.2f (target <= 1.5); one-row change %.1f fps\n", device,
                 toolkit, bare, bare / toolkit, single);
     }
     benchmark::Shutdown();
