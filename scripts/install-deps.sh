@@ -10,6 +10,7 @@ libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libicu-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libcairo2-dev libpango1.0-dev fonts-liberation libjpeg-dev libpng-dev libsdl2-dev
 clang gettext curl
+libjpeg-dev
 "
 
 missing=""

@@ -1,13 +1,18 @@
 #!/bin/sh
-# A short tour of the kinora command. Usage: tour.sh PATH_TO_KINORA
+# A short tour of the kinora command. Usage: tour.sh PATH_TO_KINORA [SERVICE_URL]
 set -eu
 kinora="$1"
+service="${2:-}"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
 run() {
     echo "\$ kinora $*"
-    "$kinora" --home "$home" "$@"
+    if [ -n "$service" ]; then
+        "$kinora" --home "$home" --service "$service" "$@"
+    else
+        "$kinora" --home "$home" "$@"
+    fi
     echo
 }
 
@@ -20,6 +25,7 @@ run region
 run --json language --list
 run language 1
 run link "https://www.youtube.com/watch?v=abcdefghijk&feature=share"
-run link "https://youtu.be/abcdefghijk?t=10"
+# Short links name the service's short-link host, which --service replaces too.
+run link "${service:-https://youtu.be}/abcdefghijk?t=10"
 echo "\$ kinora link https://example.com/  (not a video link: exit 1)"
 if "$kinora" --home "$home" link https://example.com/; then exit 1; fi

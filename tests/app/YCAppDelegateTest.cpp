@@ -109,6 +109,21 @@ TEST_F(YCAppDelegateTest, BackgroundTaskEndsOnExpiryOrReturnToForeground)
     environment.mainLoop().runUntil([] { return false; }, 50ms);
 }
 
+TEST_F(YCAppDelegateTest, LaunchPreparesTheShareMessageLanguageAndHooksInOrder)
+{
+    std::vector<std::string> steps;
+    YCAppDelegate::StartupHooks hooks;
+    hooks.skinCustomStyles = [&] { steps.push_back("styles"); };
+    hooks.registerAudioSession = [&] { steps.push_back("audio"); };
+    delegate->setStartupHooks(hooks);
+    delegate->setReachWifi(platform::Reachability::create(environment.home()));
+    EXPECT_TRUE(delegate->didFinishLaunchingWithOptions());
+    EXPECT_EQ(steps, (std::vector<std::string> { "styles", "audio" }));
+    EXPECT_NE(delegate->shareMessage().find("Kinora for YouTube"), std::string::npos);
+    EXPECT_EQ(delegate->shareMessage().find("%@"), std::string::npos);
+    EXPECT_FALSE(delegate->availableLanguageTitles().empty());
+}
+
 TEST_F(YCAppDelegateTest, LanguageChoiceIsStoredAppliedAndAnnouncedOnce)
 {
     delegate->initLocaleSystem();

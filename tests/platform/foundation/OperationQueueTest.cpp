@@ -71,7 +71,9 @@ TEST(OperationQueue, RunsAtMostWidthAtOnceInOrder)
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(peak.load(), 2);
     EXPECT_EQ(queue.operationCount(), 0u);
-    EXPECT_EQ(order.front(), 0);
+    // The first two added are the two that started first (their threads may log in either order).
+    EXPECT_EQ(std::min(order[0], order[1]), 0);
+    EXPECT_EQ(std::max(order[0], order[1]), 1);
 }
 
 TEST(OperationQueue, WidthZeroStartsNothingUntilRaised)

@@ -1,0 +1,189 @@
+#include "platform/store/ManagedObject.h"
+
+#include "platform/store/Database.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/store/detail/StoreValues.h"
+
+#include <cassert>
+
+namespace platform {
+
+namespace {
+
+const Value& noValue()
+{
+    static const Value none;
+    return none;
+}
+
+Error objectError(const std::string& message)
+{
+    return Error(kStoreErrorDomain, 134200, message);
+}
+
+// Brings a value to the attribute's type; none on a mismatch that cannot be converted.
+std::optional<Value> coerce(AttributeType type, Value value)
+{
+    if (value.isNone())
+        return value;
+    switch (type) {
+    case AttributeType::String:
+        return value.asString() ? std::optional<Value>(std::move(value)) : std::nullopt;
+    case AttributeType::Date:
+        if (const Date* date = value.asDate())
+            return Value(detail::truncateToMicroseconds(*date));
+        return std::nullopt;
+    case AttributeType::Integer32:
+        if (!value.isNumber())
+            return std::nullopt;
+        return Value(std::int64_t { static_cast<std::int32_t>(value.integerValue()) });
+    case AttributeType::Integer64:
+        if (!value.isNumber())
+            return std::nullopt;
+        return Value(value.integerValue());
+    case AttributeType::Double:
+        if (!value.isNumber())
+            return std::nullopt;
+        return Value(value.doubleValue());
+    case AttributeType::Boolean:
+        if (!value.isNumber())
+            return std::nullopt;
+        return Value(value.boolValue());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ManagedObject::ManagedObject(const EntityDescription& entity)
+    : m_entity(&entity)
+    , m_toOne(entity.toOneCount(), 0)
+    , m_orderKeys(entity.toOneCount(), 0)
+    , m_toMany(entity.toManyCount())
+{
+    m_values.reserve(entity.attributes().size());
+    for (const auto& attribute : entity.attributes())
+        m_values.push_back(attribute.defaultValue);
+}
+
+ManagedObject::~ManagedObject() = default;
+
+Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
+{
+    assert(attributeIndex < m_values.size());
+    const AttributeDescription& attribute = m_entity->attributes()[attributeIndex];
+    if (m_deleted)
+        return objectError("cannot change \"" + attribute.name + "\" of a deleted " + m_entity->name());
+    auto coerced = coerce(attribute.type, std::move(value));
+    if (!coerced)
+        return objectError("a value of the wrong type for \"" + attribute.name + "\" of " + m_entity->name());
+    if (*coerced == m_values[attributeIndex])
+        return success();
+    m_values[attributeIndex] = std::move(*coerced);
+    if (m_context)
+        m_context->objectDidChange(*this);
+    return success();
+}
+
+const Value& ManagedObject::valueForKey(std::string_view key) const
+{
+    const auto index = m_entity->attributeIndex(key);
+    return index ? m_values[*index] : noValue();
+}
+
+Status ManagedObject::setValueForKey(std::string_view key, Value value)
+{
+    const auto index = m_entity->attributeIndex(key);
+    if (!index)
+        return objectError(m_entity->name() + " has no attribute \"" + std::string(key) + "\"");
+    return setValue(*index, std::move(value));
+}
+
+std::string ManagedObject::stringValue(std::size_t i) const { return m_values[i].stringValue(); }
+std::int64_t ManagedObject::integerValue(std::size_t i) const { return m_values[i].integerValue(); }
+double ManagedObject::doubleValue(std::size_t i) const { return m_values[i].doubleValue(); }
+bool ManagedObject::boolValue(std::size_t i) const { return m_values[i].boolValue(); }
+
+std::optional<Date> ManagedObject::dateValue(std::size_t i) const
+{
+    if (const Date* date = m_values[i].asDate())
+        return *date;
+    return std::nullopt;
+}
+
+std::shared_ptr<ManagedObject> ManagedObject::toOne(std::string_view name) const
+{
+    const RelationshipDescription* relationship = m_entity->relationship(name);
+    if (!relationship || relationship->isToMany() || !m_context)
+        return nullptr;
+    const std::int64_t key = m_toOne[relationship->slot];
+    if (!key)
+        return nullptr;
+    return m_context->resolve(*relationship->destination, key);
+}
+
+Status ManagedObject::setToOne(std::string_view name, const std::shared_ptr<ManagedObject>& target)
+{
+    const RelationshipDescription* relationship = m_entity->relationship(name);
+    if (!relationship || relationship->isToMany())
+        return objectError(m_entity->name() + " has no to-one relationship \"" + std::string(name) + "\"");
+    if (!m_context)
+        return objectError("the " + m_entity->name() + " is not in a context");
+    return m_context->setToOne(*this, *relationship, target);
+}
+
+std::vector<std::shared_ptr<ManagedObject>> ManagedObject::toMany(std::string_view name) const
+{
+    const RelationshipDescription* relationship = m_entity->relationship(name);
+    if (!relationship || !relationship->isToMany() || !m_context)
+        return {};
+    // Reading loads the list once; the context owns this object, so the cast only
+    // fills a cache and changes nothing observable.
+    auto related = m_context->relatedObjects(const_cast<ManagedObject&>(*this), *relationship);
+    return related ? std::move(*related) : std::vector<std::shared_ptr<ManagedObject>> {};
+}
+
+std::size_t ManagedObject::toManyCount(std::string_view name) const
+{
+    const RelationshipDescription* relationship = m_entity->relationship(name);
+    if (!relationship || !relationship->isToMany() || !m_context)
+        return 0;
+    if (!m_context->ensureToManyLoaded(const_cast<ManagedObject&>(*this), *relationship))
+        return 0;
+    return m_toMany[relationship->slot]->size();
+}
+
+Status ManagedObject::addToMany(std::string_view name, const std::shared_ptr<ManagedObject>& object, std::optional<std::size_t> index)
+{
+    const RelationshipDescription* relationship = m_entity->relationship(name);
+    if (!relationship || !relationship->isToMany())
+        return objectError(m_entity->name() + " has no to-many relationship \"" + std::string(name) + "\"");
+    if (!m_context)
+        return objectError("the " + m_entity->name() + " is not in a context");
+    return m_context->addToMany(*this, *relationship, object, index);
+}
+
+Status ManagedObject::removeFromToMany(std::string_view name, const std::shared_ptr<ManagedObject>& object)
+{
+    const RelationshipDescription* relationship = m_entity->relationship(name);
+    if (!relationship || !relationship->isToMany())
+        return objectError(m_entity->name() + " has no to-many relationship \"" + std::string(name) + "\"");
+    if (!m_context || !object)
+        return objectError("the " + m_entity->name() + " is not in a context");
+    if (object->m_toOne[relationship->inverse->slot] != m_primaryKey)
+        return success();
+    return m_context->setToOne(*object, *relationship->inverse, nullptr);
+}
+
+Value ManagedObject::valueForKeyPath(std::string_view keyPath) const
+{
+    const auto dot = keyPath.find('.');
+    if (dot == std::string_view::npos)
+        return valueForKey(keyPath);
+    const auto hop = toOne(keyPath.substr(0, dot));
+    if (!hop)
+        return {};
+    return hop->valueForKey(keyPath.substr(dot + 1));
+}
+
+} // namespace platform

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/foundation/Result.h"
+#include "platform/foundation/Value.h"
+#include "platform/store/EntityDescription.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class ManagedObjectContext;
+
+// One object of the store: the values of its entity's attributes and its relationships.
+// A context holds every object it has loaded or inserted, one instance per row, so two
+// reads of the same row give the same object. Main thread only, like its context.
+//
+// Relationships are kept as primary keys and resolved through the context; objects never
+// own each other, so there are no reference cycles. Subclasses (one per entity) add typed
+// accessors and state that lives only in memory.
+class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
+public:
+    explicit ManagedObject(const EntityDescription&);
+    virtual ~ManagedObject();
+    ManagedObject(const ManagedObject&) = delete;
+    ManagedObject& operator=(const ManagedObject&) = delete;
+
+    const EntityDescription& entity() const { return *m_entity; }
+    // The row's key; unique within the entity and stable for the life of the row.
+    std::int64_t primaryKey() const { return m_primaryKey; }
+    // None once the object's deletion has been saved or its context has gone.
+    ManagedObjectContext* managedObjectContext() const { return m_context; }
+
+    bool isInserted() const { return m_inserted; }
+    bool isUpdated() const { return m_updated; }
+    bool isDeleted() const { return m_deleted; }
+
+    // Attributes by index (fast, for typed accessors) and by name.
+    const Value& value(std::size_t attributeIndex) const { return m_values[attributeIndex]; }
+    // Numbers are converted to the attribute's type; other mismatches are refused.
+    Status setValue(std::size_t attributeIndex, Value);
+    const Value& valueForKey(std::string_view key) const;
+    Status setValueForKey(std::string_view key, Value);
+
+    // Typed readings of an attribute; a missing value reads as empty, zero or NO.
+    std::string stringValue(std::size_t attributeIndex) const;
+    std::int64_t integerValue(std::size_t attributeIndex) const;
+    double doubleValue(std::size_t attributeIndex) const;
+    bool boolValue(std::size_t attributeIndex) const;
+    std::optional<Date> dateValue(std::size_t attributeIndex) const;
+
+    // A to-one relationship; none when empty or when the object at the other end is gone.
+    std::shared_ptr<ManagedObject> toOne(std::string_view relationship) const;
+    // Sets a to-one relationship and keeps the inverse in step (an ordered inverse gets
+    // the object appended at its end).
+    Status setToOne(std::string_view relationship, const std::shared_ptr<ManagedObject>&);
+
+    // A to-many relationship, in its order when it is ordered.
+    std::vector<std::shared_ptr<ManagedObject>> toMany(std::string_view relationship) const;
+    std::size_t toManyCount(std::string_view relationship) const;
+    // Adds at the end, or at index for an ordered relationship; an object already in the
+    // relationship is moved there.
+    Status addToMany(std::string_view relationship, const std::shared_ptr<ManagedObject>&, std::optional<std::size_t> index = std::nullopt);
+    Status removeFromToMany(std::string_view relationship, const std::shared_ptr<ManagedObject>&);
+
+    // The value of a key path of at most one to-one hop ("name", "folder.name"); none
+    // when the hop is empty or the path does not exist.
+    Value valueForKeyPath(std::string_view keyPath) const;
+
+private:
+    friend class ManagedObjectContext;
+    friend class PersistentStore;
+
+    const EntityDescription* m_entity;
+    // Cleared by the context when it goes away or when this object's deletion is saved.
+    ManagedObjectContext* m_context { nullptr };
+    std::int64_t m_primaryKey { 0 };
+    std::vector<Value> m_values;
+    std::vector<std::int64_t> m_toOne; // primary keys, 0 for none
+    // Position in the inverse's ordered list, for to-one relationships that carry one.
+    std::vector<std::int64_t> m_orderKeys;
+    // Primary keys of each to-many relationship; loaded on first read.
+    std::vector<std::optional<std::vector<std::int64_t>>> m_toMany;
+    bool m_inserted { false };
+    bool m_updated { false };
+    bool m_deleted { false };
+};
+
+} // namespace platform

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "platform/foundation/Result.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObject.h"
+#include "platform/store/PersistentStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The objects inserted, changed and deleted since the context last processed changes.
+struct ChangeSet {
+    std::vector<std::shared_ptr<ManagedObject>> inserted;
+    std::vector<std::shared_ptr<ManagedObject>> updated;
+    std::vector<std::shared_ptr<ManagedObject>> deleted;
+    bool empty() const { return inserted.empty() && updated.empty() && deleted.empty(); }
+};
+
+// Told each time a context processes its changes (live lists observe this way).
+class ContextObserver {
+public:
+    virtual ~ContextObserver() = default;
+    virtual void contextDidProcessChanges(ManagedObjectContext&, const ChangeSet&) = 0;
+};
+
+// The scratch pad over a store: objects are read into it, changed in memory and written
+// back together by save(), in one transaction. It holds every object it has handed out
+// (one instance per row). Changes are processed, that is announced to observers, when
+// the context saves and at the end of the current main run-loop turn, so several changes
+// made together arrive as one batch.
+//
+// Main thread only. Errors come back as values; what to do about a failed save is the
+// caller's policy.
+class ManagedObjectContext : public std::enable_shared_from_this<ManagedObjectContext> {
+public:
+    static std::shared_ptr<ManagedObjectContext> create(std::shared_ptr<PersistentStore>);
+    ~ManagedObjectContext();
+    ManagedObjectContext(const ManagedObjectContext&) = delete;
+    ManagedObjectContext& operator=(const ManagedObjectContext&) = delete;
+
+    const ManagedObjectModel& model() const { return m_store->model(); }
+    PersistentStore& persistentStore() { return *m_store; }
+
+    // A new object of the entity with its attributes at their defaults; none for an
+    // unknown entity.
+    std::shared_ptr<ManagedObject> insertNewObject(std::string_view entityName);
+    template<typename T>
+    std::shared_ptr<T> insertNewObject(std::string_view entityName)
+    {
+        return std::dynamic_pointer_cast<T>(insertNewObject(entityName));
+    }
+    // Deletes the object and applies the delete rules of its relationships: nullify
+    // clears the other side, cascade deletes it too, deny refuses the whole delete while
+    // the relationship is not empty (nothing is changed then).
+    Status deleteObject(const std::shared_ptr<ManagedObject>&);
+
+    bool hasChanges() const;
+    // Processes pending changes, then writes every change in one transaction. On failure
+    // the file keeps its previous state and the changes stay pending in memory.
+    Status save();
+    void processPendingChanges();
+
+    // Fetches from the file and accounts for unsaved changes: unsaved inserts that match
+    // are included, unsaved deletes are not, changed objects are judged by their current
+    // values.
+    Result<std::vector<std::shared_ptr<ManagedObject>>> executeFetchRequest(const FetchRequest&);
+    // The object of that row, loaded if need be; none when there is no such row or it
+    // has been deleted.
+    Result<std::shared_ptr<ManagedObject>> existingObject(const EntityDescription&, std::int64_t primaryKey);
+
+    // Observers are held weakly; one that has gone is dropped.
+    void addObserver(std::weak_ptr<ContextObserver>);
+
+    // Called inside the save transaction after each row written, with the count so far
+    // (crash tests stop the process there).
+    void setSaveStepHookForTesting(std::function<void(std::size_t rowsWritten)> hook) { m_saveStepHook = std::move(hook); }
+
+private:
+    friend class ManagedObject;
+    using ObjectSet = std::unordered_set<std::shared_ptr<ManagedObject>>;
+
+    explicit ManagedObjectContext(std::shared_ptr<PersistentStore>);
+
+    void registerObject(const std::shared_ptr<ManagedObject>&);
+    std::shared_ptr<ManagedObject> registeredObject(const EntityDescription&, std::int64_t primaryKey) const;
+    std::shared_ptr<ManagedObject> resolve(const EntityDescription&, std::int64_t primaryKey);
+    std::shared_ptr<ManagedObject> makeObject(const EntityDescription&) const;
+
+    void objectDidChange(ManagedObject&);
+    void orderDidChange(ManagedObject&);
+    void scheduleProcessing();
+    bool isDirty(const ManagedObject&) const;
+
+    Status setToOne(ManagedObject&, const RelationshipDescription&, const std::shared_ptr<ManagedObject>&);
+    Status ensureToManyLoaded(ManagedObject&, const RelationshipDescription&);
+    Status addToMany(ManagedObject&, const RelationshipDescription&, const std::shared_ptr<ManagedObject>&, std::optional<std::size_t> index);
+    Result<std::int64_t> nextOrderKey(const RelationshipDescription& toOne, ManagedObject& parent);
+    void detachFromInverse(ManagedObject&, const RelationshipDescription&, std::int64_t otherKey);
+    Result<std::vector<std::shared_ptr<ManagedObject>>> relatedObjects(ManagedObject&, const RelationshipDescription&);
+
+    std::shared_ptr<PersistentStore> m_store;
+    std::unordered_map<const EntityDescription*, std::unordered_map<std::int64_t, std::shared_ptr<ManagedObject>>> m_objects;
+    std::unordered_map<const EntityDescription*, std::int64_t> m_largestKeys;
+    // Next position for appends to ordered lists that are not loaded, per (relationship, parent).
+    std::map<std::pair<const RelationshipDescription*, std::int64_t>, std::int64_t> m_nextOrderKeys;
+
+    // Not yet saved.
+    ObjectSet m_insertedObjects;
+    ObjectSet m_updatedObjects;
+    ObjectSet m_deletedObjects;
+    ObjectSet m_reorderedObjects; // only their list position changed
+    // Not yet processed (announced to observers).
+    ObjectSet m_pendingInserted;
+    ObjectSet m_pendingUpdated;
+    ObjectSet m_pendingDeleted;
+    bool m_processingScheduled { false };
+
+    std::vector<std::weak_ptr<ContextObserver>> m_observers;
+    std::function<void(std::size_t)> m_saveStepHook;
+};
+
+} // namespace platform

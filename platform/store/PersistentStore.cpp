@@ -1,0 +1,380 @@
+#include "platform/store/PersistentStore.h"
+
+#include "platform/store/ManagedObject.h"
+#include "platform/store/detail/StoreValues.h"
+
+#include <set>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr long kNewerModelErrorCode = 134020;
+
+std::string quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+const char* columnType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::String:
+        return "TEXT";
+    case AttributeType::Double:
+    case AttributeType::Date:
+        return "REAL";
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean:
+        return "INTEGER";
+    }
+    return "";
+}
+
+// A column definition; numbers carry their default so rows written before the column
+// existed read as zero, like a fresh insert.
+std::string attributeColumn(const AttributeDescription& attribute)
+{
+    std::string definition = quoted(attribute.name) + " " + columnType(attribute.type);
+    const Value& initial = attribute.defaultValue;
+    if (initial.type() == Value::Type::Integer || initial.type() == Value::Type::Boolean)
+        definition += " DEFAULT " + std::to_string(initial.integerValue());
+    else if (initial.type() == Value::Type::Real)
+        definition += " DEFAULT " + std::to_string(initial.doubleValue());
+    return definition;
+}
+
+// Every column an entity's table needs, in the order rows are read and written.
+std::vector<std::string> columnDefinitions(const EntityDescription& entity)
+{
+    std::vector<std::string> columns;
+    for (const auto& attribute : entity.attributes())
+        columns.push_back(attributeColumn(attribute));
+    for (const auto& relationship : entity.relationships()) {
+        if (!relationship.isToMany())
+            columns.push_back(quoted(relationship.name) + " INTEGER");
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder())
+            columns.push_back(quoted(PersistentStore::orderColumn(relationship)) + " INTEGER");
+    }
+    return columns;
+}
+
+std::vector<std::string> columnNames(const EntityDescription& entity)
+{
+    std::vector<std::string> names;
+    for (const auto& attribute : entity.attributes())
+        names.push_back(attribute.name);
+    for (const auto& relationship : entity.relationships()) {
+        if (!relationship.isToMany())
+            names.push_back(relationship.name);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder())
+            names.push_back(PersistentStore::orderColumn(relationship));
+    }
+    return names;
+}
+
+Value readColumn(const Statement& statement, int column, AttributeType type)
+{
+    if (statement.isNull(column))
+        return {};
+    switch (type) {
+    case AttributeType::String:
+        return Value(statement.textColumn(column));
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+        return Value(statement.integerColumn(column));
+    case AttributeType::Double:
+        return Value(statement.doubleColumn(column));
+    case AttributeType::Boolean:
+        return Value(statement.integerColumn(column) != 0);
+    case AttributeType::Date:
+        return Value(detail::secondsToDate(statement.doubleColumn(column)));
+    }
+    return {};
+}
+
+Result<std::set<std::string>> existingColumns(Database& database, const std::string& table)
+{
+    auto statement = database.prepare("SELECT name FROM pragma_table_info(?)");
+    if (!statement)
+        return statement.error();
+    statement->bindText(1, table);
+    std::set<std::string> columns;
+    while (true) {
+        auto step = statement->step();
+        if (!step)
+            return step.error();
+        if (*step == StepResult::Done)
+            break;
+        columns.insert(statement->textColumn(0));
+    }
+    return columns;
+}
+
+} // namespace
+
+Result<std::shared_ptr<PersistentStore>> PersistentStore::open(std::shared_ptr<const ManagedObjectModel> model, const std::filesystem::path& path)
+{
+    if (!model || !model->isFinalized())
+        return Error(kStoreErrorDomain, 134000, "the model is not finalized");
+    auto database = Database::open(path);
+    if (!database)
+        return database.error();
+    std::shared_ptr<PersistentStore> store(new PersistentStore(std::move(model), path, std::move(*database)));
+
+    {
+        auto journal = store->m_database->prepare("PRAGMA journal_mode=WAL");
+        if (!journal)
+            return journal.error();
+        auto step = journal->step();
+        if (!step)
+            return step.error();
+        if (*step != StepResult::Row || journal->textColumn(0) != "wal")
+            return Error(kStoreErrorDomain, 134030, "the store file cannot use write-ahead logging", Dictionary { { "path", Value(path.string()) } });
+    }
+
+    if (auto status = store->migrate(); !status)
+        return status.error();
+    store->prepareSql();
+
+    for (const auto& entity : store->m_model->entities()) {
+        auto statement = store->m_database->prepare("SELECT max(Z_PK) FROM " + quoted(entity->name()));
+        if (!statement)
+            return statement.error();
+        auto row = statement->step();
+        if (!row)
+            return row.error();
+        store->m_largestKeys[entity.get()] = statement->integerColumn(0);
+    }
+    return store;
+}
+
+PersistentStore::PersistentStore(std::shared_ptr<const ManagedObjectModel> model, std::filesystem::path path, std::unique_ptr<Database> database)
+    : m_model(std::move(model))
+    , m_path(std::move(path))
+    , m_database(std::move(database))
+{
+}
+
+Status PersistentStore::migrate()
+{
+    // Reads first without a lock: an up-to-date file (the usual case) costs no write.
+    auto readVersion = [&]() -> Result<int> {
+        auto tables = existingColumns(*m_database, "Z_METADATA");
+        if (!tables)
+            return tables.error();
+        if (tables->empty())
+            return 0;
+        auto statement = m_database->prepare("SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'modelVersion'");
+        if (!statement)
+            return statement.error();
+        auto row = statement->step();
+        if (!row)
+            return row.error();
+        return *row == StepResult::Row ? static_cast<int>(statement->integerColumn(0)) : 0;
+    };
+    auto plan = [&]() -> Result<std::vector<std::string>> {
+        std::vector<std::string> statements;
+        for (const auto& entity : m_model->entities()) {
+            auto columns = existingColumns(*m_database, entity->name());
+            if (!columns)
+                return columns.error();
+            const auto definitions = columnDefinitions(*entity);
+            const auto names = columnNames(*entity);
+            if (columns->empty()) {
+                std::string create = "CREATE TABLE " + quoted(entity->name()) + " (Z_PK INTEGER PRIMARY KEY";
+                for (const auto& definition : definitions)
+                    create += ", " + definition;
+                statements.push_back(create + ")");
+            } else {
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    if (!columns->contains(names[i]))
+                        statements.push_back("ALTER TABLE " + quoted(entity->name()) + " ADD COLUMN " + definitions[i]);
+                }
+            }
+            for (const auto& relationship : entity->relationships()) {
+                if (relationship.isToMany())
+                    continue;
+                std::string index = "CREATE INDEX IF NOT EXISTS " + quoted(entity->name() + "_" + relationship.name) + " ON " + quoted(entity->name()) + " (" + quoted(relationship.name);
+                if (relationship.carriesOrder())
+                    index += ", " + quoted(orderColumn(relationship));
+                statements.push_back(index + ")");
+            }
+        }
+        return statements;
+    };
+
+    auto version = readVersion();
+    if (!version)
+        return version.error();
+    m_versionBeforeOpen = *version;
+    if (*version > m_model->version()) {
+        return Error(kStoreErrorDomain, kNewerModelErrorCode, "the store was written by a newer model version",
+            Dictionary { { "storeVersion", Value(*version) }, { "modelVersion", Value(m_model->version()) }, { "path", Value(m_path.string()) } });
+    }
+    auto statements = plan();
+    if (!statements)
+        return statements.error();
+    // Index creation is idempotent and cheap to skip when nothing else changed.
+    bool needsChange = *version != m_model->version();
+    for (const auto& statement : *statements)
+        needsChange = needsChange || !statement.starts_with("CREATE INDEX");
+    if (!needsChange)
+        return success();
+
+    if (auto status = beginTransaction(); !status)
+        return status;
+    auto apply = [&]() -> Status {
+        // Another process may have migrated the file meanwhile; plan again under the lock.
+        auto lockedStatements = plan();
+        if (!lockedStatements)
+            return lockedStatements.error();
+        if (auto status = m_database->execute("CREATE TABLE IF NOT EXISTS Z_METADATA (Z_KEY TEXT PRIMARY KEY, Z_VALUE)"); !status)
+            return status;
+        for (const auto& statement : *lockedStatements) {
+            if (auto status = m_database->execute(statement); !status)
+                return status;
+        }
+        auto record = m_database->prepare("INSERT OR REPLACE INTO Z_METADATA (Z_KEY, Z_VALUE) VALUES ('modelVersion', ?)");
+        if (!record)
+            return record.error();
+        record->bindInteger(1, m_model->version());
+        return record->execute();
+    };
+    if (auto status = apply(); !status) {
+        rollback();
+        return status;
+    }
+    return commit();
+}
+
+void PersistentStore::prepareSql()
+{
+    for (const auto& entity : m_model->entities()) {
+        const auto names = columnNames(*entity);
+        EntitySql sql;
+        sql.select = "t.Z_PK";
+        std::string insertColumns = "Z_PK";
+        std::string insertValues = "?";
+        std::string assignments;
+        for (const auto& name : names) {
+            sql.select += ", t." + quoted(name);
+            insertColumns += ", " + quoted(name);
+            insertValues += ", ?";
+            if (!assignments.empty())
+                assignments += ", ";
+            assignments += quoted(name) + " = ?";
+        }
+        const std::string table = quoted(entity->name());
+        sql.insert = "INSERT INTO " + table + " (" + insertColumns + ") VALUES (" + insertValues + ")";
+        sql.update = "UPDATE " + table + " SET " + assignments + " WHERE Z_PK = ?";
+        sql.remove = "DELETE FROM " + table + " WHERE Z_PK = ?";
+        m_sql[entity.get()] = std::move(sql);
+    }
+}
+
+std::int64_t PersistentStore::largestPrimaryKey(const EntityDescription& entity) const
+{
+    const auto it = m_largestKeys.find(&entity);
+    return it == m_largestKeys.end() ? 0 : it->second;
+}
+
+const std::string& PersistentStore::selectColumns(const EntityDescription& entity) const
+{
+    return m_sql.at(&entity).select;
+}
+
+void PersistentStore::readRow(const Statement& statement, ManagedObject& object) const
+{
+    const EntityDescription& entity = object.entity();
+    int column = 0;
+    object.m_primaryKey = statement.integerColumn(column++);
+    for (std::size_t i = 0; i < entity.attributes().size(); ++i)
+        object.m_values[i] = readColumn(statement, column++, entity.attributes()[i].type);
+    for (const auto& relationship : entity.relationships()) {
+        if (!relationship.isToMany())
+            object.m_toOne[relationship.slot] = statement.integerColumn(column++);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder())
+            object.m_orderKeys[relationship.slot] = statement.integerColumn(column++);
+    }
+}
+
+int PersistentStore::bindRow(Statement& statement, const ManagedObject& object, int parameter)
+{
+    const EntityDescription& entity = object.entity();
+    for (const auto& value : object.m_values)
+        statement.bindValue(parameter++, value);
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.isToMany())
+            continue;
+        const std::int64_t key = object.m_toOne[relationship.slot];
+        if (key)
+            statement.bindInteger(parameter++, key);
+        else
+            statement.bindNull(parameter++);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder())
+            statement.bindInteger(parameter++, object.m_orderKeys[relationship.slot]);
+    }
+    return parameter;
+}
+
+Status PersistentStore::insertRow(const ManagedObject& object)
+{
+    auto statement = m_database->cachedStatement(m_sql.at(&object.entity()).insert);
+    if (!statement)
+        return statement.error();
+    (*statement)->bindInteger(1, object.m_primaryKey);
+    bindRow(**statement, object, 2);
+    return (*statement)->execute();
+}
+
+Status PersistentStore::updateRow(const ManagedObject& object)
+{
+    auto statement = m_database->cachedStatement(m_sql.at(&object.entity()).update);
+    if (!statement)
+        return statement.error();
+    const int next = bindRow(**statement, object, 1);
+    (*statement)->bindInteger(next, object.m_primaryKey);
+    return (*statement)->execute();
+}
+
+Status PersistentStore::deleteRow(const ManagedObject& object)
+{
+    auto statement = m_database->cachedStatement(m_sql.at(&object.entity()).remove);
+    if (!statement)
+        return statement.error();
+    (*statement)->bindInteger(1, object.m_primaryKey);
+    return (*statement)->execute();
+}
+
+Result<std::int64_t> PersistentStore::largestOrderKey(const RelationshipDescription& toOne, std::int64_t parentKey)
+{
+    const std::string sql = "SELECT max(" + quoted(orderColumn(toOne)) + ") FROM " + quoted(toOne.inverse->destinationName) + " WHERE " + quoted(toOne.name) + " = ?";
+    auto statement = m_database->cachedStatement(sql);
+    if (!statement)
+        return statement.error();
+    (*statement)->bindInteger(1, parentKey);
+    auto row = (*statement)->step();
+    if (!row)
+        return row.error();
+    const bool none = (*statement)->isNull(0);
+    const std::int64_t largest = none ? -1 : (*statement)->integerColumn(0);
+    (*statement)->reset();
+    return largest;
+}
+
+Status PersistentStore::beginTransaction() { return m_database->execute("BEGIN IMMEDIATE"); }
+Status PersistentStore::commit() { return m_database->execute("COMMIT"); }
+void PersistentStore::rollback() { (void)m_database->execute("ROLLBACK"); }
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tools/kinora-sim/Catalogue.h"
+#include "tools/kinora-sim/Faults.h"
+#include "tools/kinora-sim/RequestLog.h"
+#include "tools/kinora-sim/TokenStore.h"
+
+#include <atomic>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+namespace sim {
+
+// What the stand-in's route handlers share. The server owns it for its whole life and
+// hands every service a reference; handlers run on the HTTP server's worker threads.
+class ServiceState {
+public:
+    ServiceState(std::uint64_t seed, Catalogue::Tables tables)
+        : m_seed(seed)
+        , m_tables(std::move(tables))
+        , m_catalogue(std::make_unique<Catalogue>(seed, m_tables))
+        , m_tokens(seed)
+    {
+    }
+
+    std::uint64_t seed() const { return m_seed; }
+
+    // Reads take a shared lock, writes an exclusive one; nothing else touches the catalogue.
+    std::shared_mutex& catalogueMutex() { return m_catalogueMutex; }
+    Catalogue& catalogue() { return *m_catalogue; }
+
+    // Builds the catalogue anew from the seed, dropping every write.
+    void resetCatalogue()
+    {
+        auto fresh = std::make_unique<Catalogue>(m_seed, m_tables);
+        std::unique_lock lock(m_catalogueMutex);
+        m_catalogue = std::move(fresh);
+    }
+
+    TokenStore& tokens() { return m_tokens; }
+    Faults& faults() { return m_faults; }
+    RequestLog& requestLog() { return m_requestLog; }
+
+    // "http://127.0.0.1:PORT": the root of every link the stand-in writes. Set once the
+    // port is known, before the first request is served.
+    const std::string& baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(std::string url) { m_baseUrl = std::move(url); }
+
+    // Set when the server stops, so long-running answers (throttled streams) end early.
+    bool stopping() const { return m_stopping.load(); }
+    void setStopping(bool stopping) { m_stopping = stopping; }
+
+    // Distinguishes the stream signatures of different seeds.
+    std::string signatureSecret() const { return "kinora-sim:" + std::to_string(m_seed); }
+
+private:
+    const std::uint64_t m_seed;
+    const Catalogue::Tables m_tables;
+    std::shared_mutex m_catalogueMutex;
+    std::unique_ptr<Catalogue> m_catalogue; // guarded by m_catalogueMutex
+    TokenStore m_tokens;
+    Faults m_faults;
+    RequestLog m_requestLog;
+    std::string m_baseUrl;
+    std::atomic<bool> m_stopping { false };
+};
+
+} // namespace sim
