@@ -1,9 +1,11 @@
 #include "app/commands/KinoraCommandLine.h"
+#include "ui/commands/UiCommands.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     kinora::KinoraCommandLine commandLine;
+    kinora::registerUiCommands(commandLine.registry());
     return commandLine.run(argc, argv, std::cout, std::cerr);
 }

@@ -1,0 +1,61 @@
+#include "ui/chrome/KNScenes.h"
+
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include "ui/chrome/YCAdsDisplayViewController.h"
+#include "ui/chrome/YCLoadingViewController.h"
+#include "ui/chrome/YCRegionSelectionViewController.h"
+#include "ui/settings/YCSettingsLocalPlaybackViewController.h"
+#include "ui/settings/YCSettingsPlaybackViewController.h"
+#include "ui/settings/YCSettingsSelectionInputViewController.h"
+
+namespace kinora {
+
+using namespace platform::ui;
+
+void KNScenes::registerScenes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    for (const char* storyboard : { kCommonStoryboardPhone, kCommonStoryboardPad }) {
+        Storyboard::registerScene(storyboard, "YCRegionSelectionViewController", [] { return std::make_shared<YCRegionSelectionViewController>(); });
+        Storyboard::registerScene(storyboard, "YCLoadingViewController", [] { return std::make_shared<YCLoadingViewController>(); });
+        Storyboard::registerScene(storyboard, "YCSettingsSelectionInputViewController", [] { return std::make_shared<YCSettingsSelectionInputViewController>(); });
+        Storyboard::registerScene(storyboard, "KNSettingsPlaybackViewController", [] { return std::make_shared<YCSettingsPlaybackViewController>(); });
+        Storyboard::registerScene(storyboard, "YCSettingsLocalPlaybackViewController", [] { return std::make_shared<YCSettingsLocalPlaybackViewController>(); });
+        Storyboard::registerScene(storyboard, "YCAdsDisplayViewController", [] { return std::make_shared<YCAdsDisplayViewController>(); });
+    }
+}
+
+std::shared_ptr<Storyboard> KNScenes::commonStoryboard()
+{
+    registerScenes();
+    return Storyboard::storyboardWithName(isPad() ? kCommonStoryboardPad : kCommonStoryboardPhone);
+}
+
+std::shared_ptr<Storyboard> KNScenes::commonStoryboardPhone()
+{
+    registerScenes();
+    return Storyboard::storyboardWithName(kCommonStoryboardPhone);
+}
+
+std::shared_ptr<ViewController> KNScenes::instantiateScene(const std::string& identifier)
+{
+    registerScenes();
+    const bool pad = isPad();
+    std::vector<std::string> order = pad ? std::vector<std::string> { kCommonStoryboardPad, kMainStoryboardPad } : std::vector<std::string> { kCommonStoryboardPhone, kMainStoryboardPhone };
+    for (const auto& name : Storyboard::storyboardNames())
+        if (std::find(order.begin(), order.end(), name) == order.end())
+            order.push_back(name);
+    for (const auto& name : order) {
+        auto storyboard = Storyboard::storyboardWithName(name);
+        if (storyboard->hasScene(identifier))
+            return storyboard->instantiateViewControllerWithIdentifier(identifier);
+    }
+    return nullptr;
+}
+
+} // namespace kinora

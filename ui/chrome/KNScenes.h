@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ui/Storyboard.h"
+
+#include <memory>
+#include <string>
+
+namespace kinora {
+
+// The application's storyboards, built in code: which scene identifiers make which
+// screens. Registered once before any screen is built.
+class KNScenes {
+public:
+    static constexpr const char* kMainStoryboardPhone = "MainStoryboard_iPhone";
+    static constexpr const char* kMainStoryboardPad = "MainStoryboard_iPad";
+    static constexpr const char* kCommonStoryboardPhone = "CommonStoryboard_iPhone";
+    static constexpr const char* kCommonStoryboardPad = "CommonStoryboard_iPad";
+
+    // Idempotent.
+    static void registerScenes();
+    // The common storyboard of the device: the tablet's on a tablet, else the phone's.
+    static std::shared_ptr<platform::ui::Storyboard> commonStoryboard();
+    // The phone's common storyboard, which some pushes use on every device.
+    static std::shared_ptr<platform::ui::Storyboard> commonStoryboardPhone();
+    // A scene by identifier from the device's storyboards first, then any; nullptr when
+    // no storyboard has it.
+    static std::shared_ptr<platform::ui::ViewController> instantiateScene(const std::string& identifier);
+};
+
+} // namespace kinora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/TableView.h"
+
+#include <memory>
+
+namespace kinora {
+
+// The grouped table of the settings pages with its prototype cells: "DetailCell"
+// (title and detail) and "SwitchCell" (title and switch).
+class YCSettingsTableStyle {
+public:
+    static std::shared_ptr<platform::ui::TableView> makeTable(platform::ui::Rect frame);
+};
+
+} // namespace kinora
