@@ -1,0 +1,56 @@
+#include "platform/ui/Font.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform::ui {
+
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
+
+} // namespace
+
+std::string Font::family() const
+{
+    const std::string name = lower(m_name);
+    // Times New Roman and Helvetica are metric-compatible with the Liberation faces, so
+    // text measures the same as on the device the layouts were designed for.
+    if (contains(name, "times") || contains(name, "georgia") || contains(name, "serif") && !contains(name, "sans"))
+        return "Liberation Serif";
+    if (contains(name, "courier") || contains(name, "mono"))
+        return "Liberation Mono";
+    return "Liberation Sans";
+}
+
+bool Font::isBold() const
+{
+    const std::string name = lower(m_name);
+    return contains(name, "bold") || contains(name, "medium") || contains(name, "heavy");
+}
+
+bool Font::isItalic() const
+{
+    const std::string name = lower(m_name);
+    return contains(name, "italic") || contains(name, "oblique");
+}
+
+std::string Font::pangoDescription() const
+{
+    std::string description = family();
+    if (isBold())
+        description += " Bold";
+    if (isItalic())
+        description += " Italic";
+    // Sizes are absolute in user units ("px"), so the device scale alone decides pixels.
+    description += " " + std::to_string(static_cast<int>(m_pointSize * 100) / 100.0) + "px";
+    return description;
+}
+
+} // namespace platform::ui

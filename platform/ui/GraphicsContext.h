@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextInputTraits.h"
+#include "platform/ui/View.h"
+
+#include <cairo.h>
+
+#include <string>
+
+namespace platform::ui {
+
+enum class LineBreakMode { WordWrap, CharWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
+
+// Drawing operations in points on a cairo context that the renderer has set up for one
+// view (origin at its bounds origin, scaled to device pixels). Does not own the cairo
+// context. Text goes through Pango with cached layouts, which is where drawing time
+// goes in lists of cells. Main thread only.
+class GraphicsContext {
+public:
+    GraphicsContext(cairo_t* cr, double scale) : m_cr(cr), m_scale(scale) {}
+
+    cairo_t* cairo() const { return m_cr; }
+    double scale() const { return m_scale; }
+
+    void fillRect(Rect, Color) const;
+    void strokeRect(Rect, Color, double lineWidth) const;
+    void fillRoundedRect(Rect, double radius, Color) const;
+    void strokeRoundedRect(Rect, double radius, Color, double lineWidth) const;
+    void fillEllipse(Rect, Color) const;
+    void drawLine(Point from, Point to, Color, double lineWidth) const;
+    // Draws an image into a rectangle the way an image view with that mode would.
+    void drawImage(const Image&, Rect, ContentMode = ContentMode::ScaleToFill, double alpha = 1) const;
+    // Draws text inside a rectangle, vertically centred; numberOfLines 0 means any.
+    void drawText(const std::string&, const Font&, Color, Rect, TextAlignment = TextAlignment::Left, int numberOfLines = 1,
+        LineBreakMode = LineBreakMode::TailTruncation) const;
+    // Adds a rounded-rectangle path (for clipping).
+    void addRoundedRectPath(Rect, double radius) const;
+
+    // The size text takes when laid out in at most maxWidth (0: unlimited).
+    static Size measureText(const std::string&, const Font&, double maxWidth = 0, int numberOfLines = 1,
+        LineBreakMode = LineBreakMode::TailTruncation);
+    // Drops the cached text layouts (between benchmark runs).
+    static void clearTextCache();
+
+private:
+    cairo_t* m_cr;
+    double m_scale;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,89 @@
+#include "platform/ui/Slider.h"
+
+#include "platform/ui/GraphicsContext.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+namespace {
+constexpr double kThumb = 23;
+} // namespace
+
+Slider::Slider(Rect frame)
+    : Control(frame)
+{
+}
+
+void Slider::setValue(double value, bool)
+{
+    value = std::clamp(value, m_minimum, std::max(m_minimum, m_maximum));
+    if (value == m_value)
+        return;
+    m_value = value;
+    setNeedsDisplay();
+}
+
+Rect Slider::thumbRect() const
+{
+    const Rect b = bounds();
+    const double range = m_maximum - m_minimum;
+    const double t = range > 0 ? (m_value - m_minimum) / range : 0;
+    const double x = t * (b.width() - kThumb);
+    return { x, b.midY() - kThumb / 2, kThumb, kThumb };
+}
+
+double Slider::valueForLocation(Point p) const
+{
+    const double width = std::max(1.0, bounds().width() - kThumb);
+    const double t = std::clamp((p.x - kThumb / 2) / width, 0.0, 1.0);
+    return m_minimum + t * (m_maximum - m_minimum);
+}
+
+bool Slider::beginTracking(const Touch& touch)
+{
+    m_changedWhileTracking = false;
+    const double old = m_value;
+    setValue(valueForLocation(touch.locationInView(this)));
+    if (m_value != old) {
+        m_changedWhileTracking = true;
+        if (m_continuous)
+            sendActionsForControlEvents(ControlEventValueChanged);
+    }
+    return true;
+}
+
+bool Slider::continueTracking(const Touch& touch)
+{
+    const double old = m_value;
+    setValue(valueForLocation(touch.locationInView(this)));
+    if (m_value != old) {
+        m_changedWhileTracking = true;
+        if (m_continuous)
+            sendActionsForControlEvents(ControlEventValueChanged);
+    }
+    return true;
+}
+
+void Slider::endTracking(const Touch& touch)
+{
+    continueTracking(touch);
+    if (!m_continuous && m_changedWhileTracking)
+        sendActionsForControlEvents(ControlEventValueChanged);
+}
+
+void Slider::draw(GraphicsContext& g, Rect) const
+{
+    const Rect b = bounds();
+    const Rect thumb = thumbRect();
+    g.fillRoundedRect({ kThumb / 2, b.midY() - 4, b.width() - kThumb, 8 }, 4, Color::white(0.85));
+    g.fillRoundedRect({ kThumb / 2, b.midY() - 4, thumb.midX() - kThumb / 2, 8 }, 4, m_minimumTrackTint);
+    if (m_thumbImage) {
+        g.drawImage(*m_thumbImage, thumb, ContentMode::Center);
+    } else {
+        g.fillEllipse(thumb, Color::whiteColor());
+        g.strokeRoundedRect(thumb, kThumb / 2, Color::white(0.6), 1);
+    }
+}
+
+} // namespace platform::ui
