@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,8 @@
 namespace kinora {
 
 namespace {
+
+std::atomic<std::size_t> g_inFlight { 0 };
 
 // A thumbnail is a small image; a larger body is not one and is not written.
 constexpr std::size_t kMaximumBodySize = 8 * 1024 * 1024;
@@ -76,6 +79,7 @@ bool markExcludedFromBackup(const std::filesystem::path& file)
 
 void fetchThumbnailInBackground(std::string url, std::filesystem::path file, std::function<void(bool written)> done)
 {
+    ++g_inFlight;
     std::thread([url = std::move(url), file = std::move(file), done = std::move(done)]() mutable {
         bool written = false;
         if (auto body = fetchBody(url)) {
@@ -87,7 +91,13 @@ void fetchThumbnailInBackground(std::string url, std::filesystem::path file, std
             if (done)
                 done(written);
         });
+        --g_inFlight;
     }).detach();
+}
+
+std::size_t thumbnailFetchesInFlightForTesting()
+{
+    return g_inFlight;
 }
 
 } // namespace kinora

@@ -12,4 +12,8 @@ namespace kinora {
 // if anything failed. Nothing is merged: each call is one fetch.
 void fetchThumbnailInBackground(std::string url, std::filesystem::path file, std::function<void(bool written)> done);
 
+// Fetch threads still running. A thread counts until it has handed its result to the
+// main run loop, so tests wait for zero before they let their run loop go.
+std::size_t thumbnailFetchesInFlightForTesting();
+
 } // namespace kinora
