@@ -18,6 +18,12 @@ class OperationQueue;
 
 namespace kinora {
 
+class CoreDataStack;
+class YCCoreDataCacheService;
+class YCCoreDataFolderService;
+class YCCoreDataHistoryService;
+class YCCoreDataPBPlaylistService;
+
 inline constexpr const char* YCAppDelegateLocaleChangedNotification = "YCAppDelegateLocaleChangedNotification";
 
 // The root object of the application: starts the shared services in a fixed order,
@@ -114,6 +120,24 @@ public:
 
     platform::BackgroundTaskIdentifier backgroundTask() const { return m_backgroundTask; }
 
+    // The local store and its shared services, handed over by the createServices hook
+    // and kept for the life of the process (none before start-up).
+    const std::shared_ptr<CoreDataStack>& coreDataStack() const { return m_coreDataStack; }
+    const std::shared_ptr<YCCoreDataCacheService>& coreDataCacheService() const { return m_coreDataCacheService; }
+    const std::shared_ptr<YCCoreDataHistoryService>& coreDataHistoryService() const { return m_coreDataHistoryService; }
+    const std::shared_ptr<YCCoreDataFolderService>& coreDataFolderService() const { return m_coreDataFolderService; }
+    const std::shared_ptr<YCCoreDataPBPlaylistService>& coreDataPBPlaylistService() const { return m_coreDataPBPlaylistService; }
+    void setCoreDataServices(std::shared_ptr<CoreDataStack> stack, std::shared_ptr<YCCoreDataCacheService> cache,
+        std::shared_ptr<YCCoreDataHistoryService> history, std::shared_ptr<YCCoreDataFolderService> folder,
+        std::shared_ptr<YCCoreDataPBPlaylistService> playlist)
+    {
+        m_coreDataStack = std::move(stack);
+        m_coreDataCacheService = std::move(cache);
+        m_coreDataHistoryService = std::move(history);
+        m_coreDataFolderService = std::move(folder);
+        m_coreDataPBPlaylistService = std::move(playlist);
+    }
+
 protected:
     StartupHooks m_hooks;
 
@@ -127,6 +151,11 @@ private:
     std::vector<std::string> m_availableLanguageTitles;
     // A single word, read and written by the main thread and the background waiter.
     std::atomic<platform::BackgroundTaskIdentifier> m_backgroundTask { platform::kBackgroundTaskInvalid };
+    std::shared_ptr<CoreDataStack> m_coreDataStack;
+    std::shared_ptr<YCCoreDataCacheService> m_coreDataCacheService;
+    std::shared_ptr<YCCoreDataHistoryService> m_coreDataHistoryService;
+    std::shared_ptr<YCCoreDataFolderService> m_coreDataFolderService;
+    std::shared_ptr<YCCoreDataPBPlaylistService> m_coreDataPBPlaylistService;
 };
 
 } // namespace kinora

@@ -1,6 +1,7 @@
 #include "cache/KNVideo.h"
 
 #include "cache/KNFolder.h"
+#include "cache/ThumbnailFetch.h"
 #include "cache/VideoID.h"
 #include "platform/foundation/Directories.h"
 
@@ -107,15 +108,42 @@ platform::Result<std::filesystem::path> KNVideo::thumbnailPath() const
     return platform::Directories::current().documents / "thumbnails" / id;
 }
 
-std::string KNVideo::thumbnailPathOrURL() const
+platform::Result<std::filesystem::path> KNVideo::destFilePath() const
+{
+    auto path = thumbnailPath();
+    if (!path)
+        return path;
+    std::error_code error;
+    std::filesystem::create_directories(path->parent_path(), error);
+    if (error)
+        return platform::Error(kCacheErrorDomain, 4, "cannot create " + path->parent_path().string() + ": " + error.message());
+    return path;
+}
+
+std::string KNVideo::thumbnailPathOrURL()
 {
     if (thumbnailCached()) {
         if (auto path = thumbnailPath())
             return fileURL(*path);
     }
-    // Fetching the thumbnail into the cache belongs to the thumbnail loader; the remote
-    // address serves meanwhile.
+    downloadImage();
     return thumbnailUrl();
+}
+
+void KNVideo::downloadImage()
+{
+    if (thumbnailCached() || thumbnailUrl().empty())
+        return;
+    auto destination = destFilePath();
+    if (!destination)
+        return;
+    std::weak_ptr<KNVideo> weakVideo = std::static_pointer_cast<KNVideo>(shared_from_this());
+    fetchThumbnailInBackground(thumbnailUrl(), *destination, [weakVideo](bool written) {
+        auto video = weakVideo.lock();
+        if (!written || !video || video->hasBeenDeleted() || video->isDeleted())
+            return;
+        video->setThumbnailCached(true);
+    });
 }
 
 int KNVideo::qualityCodeofQuality(const std::string& label)

@@ -81,8 +81,15 @@ public:
     platform::Result<std::optional<std::filesystem::path>> tempPath() const;
     // Documents/thumbnails/<ID>.
     platform::Result<std::filesystem::path> thumbnailPath() const;
-    // The thumbnail file's URL when cached, else the remote address.
-    std::string thumbnailPathOrURL() const;
+    // The thumbnail path again, after making its directory; an error if that fails.
+    platform::Result<std::filesystem::path> destFilePath() const;
+    // The thumbnail file's URL when cached; else starts a fetch and gives the remote
+    // address meanwhile.
+    std::string thumbnailPathOrURL();
+    // Fetches the thumbnail on a background thread unless it is cached; when the file is
+    // written, thumbnailCached becomes YES (stored with the next save) unless the video
+    // has been deleted meanwhile.
+    void downloadImage();
 
     static int qualityCodeofQuality(const std::string& label);
     static std::optional<std::string> qualityOfQualityCode(int code);

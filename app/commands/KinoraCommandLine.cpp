@@ -2,6 +2,7 @@
 
 #include "app/ServiceEndpoints.h"
 #include "app/commands/AppCommands.h"
+#include "cache/commands/CacheCommands.h"
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -17,6 +18,7 @@ KinoraCommandLine::KinoraCommandLine()
     m_registry.setBeforeRun([this](platform::cli::CommandContext& context) { return prepare(context); });
 
     registerAppCommands(m_registry);
+    registerCacheCommands(m_registry);
 }
 
 int KinoraCommandLine::prepare(platform::cli::CommandContext& context)

@@ -3,6 +3,7 @@
 #include "cache/KNPBPlaylist.h"
 #include "cache/KNPBVideo.h"
 #include "cache/KNVideo.h"
+#include "cache/ThumbnailFetch.h"
 #include "cache/VideoID.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/support/AppEnvironment.h"
@@ -21,6 +22,12 @@ protected:
         auto store = PersistentStore::open(cacheModel(), Directories::current().documents / "Kinoraview.CDBStore");
         ASSERT_TRUE(store.ok());
         m_context = ManagedObjectContext::create(*store);
+    }
+    void TearDown() override
+    {
+        // Listing a video's thumbnail starts its fetch; let it end before the run loop goes.
+        m_env.mainLoop().runUntil([] { return thumbnailFetchesInFlightForTesting() == 0; }, std::chrono::seconds(20));
+        m_env.mainLoop().runUntilIdle();
     }
     std::shared_ptr<KNVideo> video(const std::string& id, int state = 2)
     {
@@ -121,11 +128,12 @@ TEST_F(CacheModelTest, PlayerVideos)
     EXPECT_EQ(single[0].video, downloading);
 
     auto finished = video("bbbbbbbbbbb", 2);
-    finished->setThumbnailUrl("https://i.example/b.jpg");
+    // Nothing listens there: the thumbnail fetch this starts fails at once.
+    finished->setThumbnailUrl("http://127.0.0.1:9/b.jpg");
     const auto queue = KNVideo::playerVideosOfVideos({ finished, downloading });
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].title, "title of bbbbbbbbbbb");
-    EXPECT_EQ(queue[0].thumbnailUrl, "https://i.example/b.jpg");
+    EXPECT_EQ(queue[0].thumbnailUrl, "http://127.0.0.1:9/b.jpg");
     finished->setThumbnailCached(true);
     EXPECT_EQ(KNVideo::playerVideosOfVideos({ finished })[0].thumbnailUrl,
         "file://" + (Directories::current().documents / "thumbnails" / "bbbbbbbbbbb").string());
