@@ -106,7 +106,7 @@ bool OAuth2Authentication::authorizeRequestIfFresh(net::HttpRequest& request) co
     return true;
 }
 
-void OAuth2Authentication::authorizeRequest(net::HttpRequest request, std::function<void(Result<net::HttpRequest>)> completion)
+void OAuth2Authentication::authorizeRequest(net::HttpRequest request, gdata::Authorizer::Completion completion)
 {
     if (authorizeRequestIfFresh(request)) {
         completion(std::move(request));

@@ -3,6 +3,7 @@
 #include "platform/auth/OAuth2Provider.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
+#include "platform/gdata/Authorizer.h"
 #include "platform/net/HttpRequest.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ namespace platform::auth {
 // access token first when it has expired or is about to. A refresh that succeeds is
 // written back to the keychain item the authorization came from. Main thread only;
 // completions run on the main run loop. Tokens are never logged.
-class OAuth2Authentication : public std::enable_shared_from_this<OAuth2Authentication> {
+class OAuth2Authentication final : public gdata::Authorizer, public std::enable_shared_from_this<OAuth2Authentication> {
 public:
     using Completion = std::function<void(Status)>;
     using WallClock = std::function<Date()>;
@@ -58,7 +59,7 @@ public:
     // Adds the bearer header, refreshing first if needed; the completion receives the
     // request ready to send, or the refresh's error (an HTTP status error carrying the
     // provider's JSON under "json", such as {"error": "invalid_grant"}).
-    void authorizeRequest(net::HttpRequest, std::function<void(Result<net::HttpRequest>)>);
+    void authorizeRequest(net::HttpRequest, gdata::Authorizer::Completion) override;
     // Adds the bearer header without refreshing; false when the token is missing or stale.
     bool authorizeRequestIfFresh(net::HttpRequest&) const;
     // Asks the token endpoint for a new access token with the refresh token. Calls that
