@@ -213,9 +213,11 @@ void YCVideoDownloadService::pauseCache(const std::shared_ptr<KNVideo>& video)
     if (!video)
         return;
     auto operation = operationOfVideo(*video);
+    // Taken before the stop order: a running operation may end at once when it sees it.
+    const bool notStarted = operation && !operation->isExecuting() && !operation->isFinished();
     setState(*video, kStatePaused);
     save();
-    if (operation && !operation->isExecuting()) {
+    if (notStarted) {
         // It ends as soon as it starts, and no longer stands for the video.
         operation->setShouldCancel(true);
         operation->setVideo(nullptr);

@@ -2,6 +2,7 @@
 #include "tests/cache/ServiceDownloadSupport.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -98,7 +99,7 @@ TEST_F(DownloadCommandsTest, AKilledDownloadResumesWhereItStopped)
     for (const bool serverIgnoresRange : { false, true }) {
         const auto videoID = findVideo({ 18 }, {}, size);
         m_server.setFault(videoID, sim::FaultMode::throttledTo(1024 * 1024).forRequests(1));
-        const pid_t child = spawnKinora({ "download", videoID });
+        const pid_t child = spawnKinora({ "download", "--", videoID });
         ASSERT_TRUE(waitForPartialBytes(videoID, 512 * 1024));
         ::kill(child, SIGKILL);
         EXPECT_EQ(waitForExit(child), -1);
@@ -108,7 +109,7 @@ TEST_F(DownloadCommandsTest, AKilledDownloadResumesWhereItStopped)
         m_server.clearRequests();
         if (serverIgnoresRange)
             m_server.setFault(videoID, sim::FaultMode::ignoringRange());
-        ASSERT_EQ(runKinora({ "download", videoID }), 0) << childErr();
+        ASSERT_EQ(runKinora({ "download", "--", videoID }), 0) << childErr();
         EXPECT_EQ(streamRanges(), std::vector<std::string> { "bytes=" + std::to_string(onDisk) + "-" });
         const auto finished = m_env.home() / "Documents" / "videos" / (videoID + ".mp4");
         EXPECT_TRUE(readFile(finished) == expectedBytes(videoID, 18, size)) << "ignoring range: " << serverIgnoresRange;
@@ -122,7 +123,7 @@ TEST_F(DownloadCommandsTest, CtrlCStopsCleanlyAndALaterRunResumes)
     const std::uint64_t size = 5 * 1024 * 1024;
     const auto videoID = findVideo({ 18 }, {}, size);
     m_server.setFault(videoID, sim::FaultMode::throttledTo(1024 * 1024).forRequests(1));
-    const pid_t child = spawnKinora({ "download", videoID });
+    const pid_t child = spawnKinora({ "download", "--", videoID });
     ASSERT_TRUE(waitForPartialBytes(videoID, 256 * 1024));
     ::kill(child, SIGINT);
     EXPECT_EQ(waitForExit(child), 1);
@@ -159,7 +160,7 @@ TEST_F(DownloadCommandsTest, GivesUpAfterTheRetriesAndSaysSo)
 TEST_F(DownloadCommandsTest, DownloadsIntoAFolderInTheQualityAsked)
 {
     const auto videoID = findVideo({ 36, 18 });
-    ASSERT_EQ(runKinora({ "download", videoID, "--quality", "240p", "--folder", "Trips", "--max", "1" }), 0) << childErr();
+    ASSERT_EQ(runKinora({ "download", "--quality", "240p", "--folder", "Trips", "--max", "1", "--", videoID }), 0) << childErr();
     EXPECT_TRUE(readFile(m_env.home() / "Documents" / "videos" / (videoID + ".3gpp")) == expectedBytes(videoID, 36));
     openServices();
     auto video = m_services.cache->videoOfID(videoID);
@@ -180,7 +181,7 @@ TEST_F(DownloadCommandsTest, RefusesWrongArguments)
 TEST_F(DownloadCommandsTest, ResolvePrintsTheStreamsLowestQualityFirst)
 {
     const auto videoID = findVideo({ 36, 18, 22 });
-    const auto outcome = run({ "resolve", videoID });
+    const auto outcome = run({ "resolve", "--", videoID });
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     std::istringstream lines(outcome.out);
     std::vector<std::string> labels;
@@ -201,7 +202,7 @@ TEST_F(DownloadCommandsTest, ResolvePrintsTheStreamsLowestQualityFirst)
                 failing = video.id;
         }
     });
-    EXPECT_EQ(run({ "resolve", failing }).status, 1);
+    EXPECT_EQ(run({ "resolve", "--", failing }).status, 1);
 }
 
 TEST_F(DownloadCommandsTest, PauseResumeAndRemove)

@@ -5,6 +5,7 @@
 #include "cache/YCContentURLFetchService.h"
 #include "cache/YCVideoDownloadOperation.h"
 #include "cache/YCVideoDownloadService.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/cache/StoreTestSupport.h"

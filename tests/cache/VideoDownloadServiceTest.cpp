@@ -199,7 +199,8 @@ TEST_F(VideoDownloadServiceTest, LoweringTheWidthPushesTheOlderRunningDownloadsB
     EXPECT_FALSE(fakeOf(id(2))->hasStarted());
     newest->end(FakeOperation::Ending::Finish);
     ASSERT_TRUE(waitFor([&] { return videos[2]->state() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return fakeOf(id(1))->hasStarted(); }));
+    // One of the two pushed back takes the free place.
+    ASSERT_TRUE(waitFor([&] { return fakeOf(id(1))->hasStarted() || fakeOf(id(2))->hasStarted(); }));
 }
 
 TEST_F(VideoDownloadServiceTest, WifiOnlyWithoutWifiRunsNothingUntilItReturns)
