@@ -29,3 +29,14 @@ run link "https://www.youtube.com/watch?v=abcdefghijk&feature=share"
 run link "${service:-https://youtu.be}/abcdefghijk?t=10"
 echo "\$ kinora link https://example.com/  (not a video link: exit 1)"
 if "$kinora" --home "$home" link https://example.com/; then exit 1; fi
+
+if [ -n "$service" ]; then
+    # Downloads: one short video of the stand-in service (its 360p stream made 1 MiB).
+    video="$(curl -fsS "$service/_sim/catalogue" | sed -n 's/.*"playable": *"\([^"]*\)".*/\1/p')"
+    curl -fsS -d "{\"video\":\"$video\",\"itag\":18,\"bytes\":1048576}" "$service/_sim/stream-size" >/dev/null
+    # "--" ends the options: a video ID may begin with "-".
+    run resolve -- "$video"
+    run download --quality 360p -- "$video"
+    run downloads
+    run library
+fi
