@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gdata/Authorizer.h"
+
 #include <memory>
 #include <string>
 
@@ -17,6 +19,9 @@ public:
     // The signed-in user's user name, "" when nobody is signed in.
     virtual std::string userName() const { return {}; }
     virtual void signOut() {}
+    // The stored authorization, restored (from the keychain) for the normal client
+    // configurations when they are created; null when there is none.
+    virtual std::shared_ptr<platform::gdata::Authorizer> authorizer() const { return nullptr; }
 
     static std::shared_ptr<FeedAccountSession> shared();
     // Null puts the signed-out default back.
