@@ -11,6 +11,7 @@ libgtest-dev libgmock-dev libbenchmark-dev
 libcairo2-dev libpango1.0-dev fonts-liberation libjpeg-dev libpng-dev libsdl2-dev
 clang gettext curl
 libjpeg-dev
+libsecret-1-dev
 "
 
 missing=""

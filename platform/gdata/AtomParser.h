@@ -3,6 +3,7 @@
 #include "platform/foundation/Result.h"
 #include "platform/gdata/Entry.h"
 #include "platform/gdata/Feed.h"
+#include "platform/gdata/GDataError.h"
 
 #include <memory>
 #include <string_view>
@@ -32,7 +33,5 @@ public:
     // An <entry> document (a single video, a profile, the answer to a post).
     static Result<std::shared_ptr<Entry>> parseEntry(std::string_view xml);
 };
-
-inline constexpr const char* kParseErrorDomain = "platform.gdata.Parse";
 
 } // namespace platform::gdata

@@ -80,6 +80,7 @@ public:
 
     const std::vector<Link>& links() const { return m_links; }
     void addLink(Link link) { m_links.push_back(std::move(link)); }
+    std::vector<Link>& mutableLinks() { return m_links; }
     // The first link with that relation, or null.
     const Link* link(std::string_view rel) const;
     // The "edit" link's address, or empty.
@@ -87,6 +88,7 @@ public:
 
     const std::vector<Person>& authors() const { return m_authors; }
     void addAuthor(Person person) { m_authors.push_back(std::move(person)); }
+    std::vector<Person>& mutableAuthors() { return m_authors; }
     // The first author's name and uri, or empty.
     std::string firstAuthorName() const { return m_authors.empty() ? std::string() : m_authors.front().name; }
     std::string firstAuthorURI() const { return m_authors.empty() ? std::string() : m_authors.front().uri; }

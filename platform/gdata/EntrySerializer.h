@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/gdata/Entry.h"
+#include "platform/gdata/GDataError.h"
 
 #include <string>
 
@@ -16,6 +17,7 @@ namespace platform::gdata {
 //  - video: media:group holding yt:videoid;
 //  - subscription: yt:username.
 // Other kinds write their title and content when set. Text is escaped by libxml2.
+// Fails (kRequestErrorDomain) for an entry without a kind or with text libxml2 refuses.
 class EntrySerializer {
 public:
     static Result<std::string> serialize(const Entry&);

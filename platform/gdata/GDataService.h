@@ -90,10 +90,15 @@ public:
 private:
     GDataService(Configuration, net::HttpFetcher*);
 
-    using BodyCompletion = std::function<void(Result<net::HttpResponse>)>;
-    std::shared_ptr<ServiceTicket> send(net::HttpRequest, BodyCompletion);
-    void sendAuthorized(std::shared_ptr<ServiceTicket>, net::HttpRequest, BodyCompletion);
+    using ResponseCompletion = std::function<void(Result<net::HttpResponse>)>;
+    // GET through the response cache when it is on.
+    std::shared_ptr<ServiceTicket> get(const std::string& url, ResponseCompletion);
+    // Adds the standard headers, asks the authorizer, and fetches.
+    std::shared_ptr<ServiceTicket> send(net::HttpRequest, ResponseCompletion);
+    void dispatch(const std::shared_ptr<ServiceTicket>&, net::HttpRequest, ResponseCompletion);
     void addStandardHeaders(net::HttpRequest&) const;
+    // A ticket whose completion gets the error on the next turn of the main loop.
+    static std::shared_ptr<ServiceTicket> failSoon(Error, ResponseCompletion);
 
     Configuration m_configuration;
     net::HttpFetcher* m_fetcher;

@@ -192,6 +192,8 @@ struct HttpSession::Impl {
 
         curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(handle, CURLOPT_SHARE, detail::sharedCurlHandle());
+        // Turns the cookie engine on (with the share's cookies; "" reads no file).
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
         // Addresses may come from documents: never let one reach local files or other schemes.
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -46,6 +46,9 @@ CURLSH* sharedCurlHandle()
         curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, unlockShare);
         curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        // The shared cookie storage (HTTPCookieStorage): every transfer sends and keeps
+        // cookies, as the platform's URL loading does.
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         return handle;
     }();
     return share;

@@ -19,8 +19,8 @@ using CurlEasyPtr = std::unique_ptr<CURL, CurlEasyDeleter>;
 // A new easy handle, or null when libcurl is out of memory.
 CurlEasyPtr makeCurlEasy();
 
-// The process-wide share handle: the DNS cache and TLS sessions serve every easy
-// handle of every thread. Connections are not shared (libcurl does not support a
+// The process-wide share handle: the DNS cache, TLS sessions and cookies serve every
+// easy handle of every thread. Connections are not shared (libcurl does not support a
 // connection cache used by concurrent threads); each easy handle keeps its own.
 CURLSH* sharedCurlHandle();
 

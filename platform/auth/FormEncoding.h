@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::auth {
+
+// application/x-www-form-urlencoded text of the pairs, in order; every character but
+// ASCII letters, digits and "-._~" is percent-encoded.
+std::string formEncoded(const std::vector<std::pair<std::string, std::string>>& pairs);
+std::string percentEncoded(std::string_view text);
+
+} // namespace platform::auth

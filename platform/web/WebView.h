@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/foundation/Result.h"
+#include "platform/net/HttpFetch.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpResponse.h"
+#include "platform/web/WebViewDelegate.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::web {
+
+// A web view without a screen: it loads a page over HTTP with the shared cookie storage
+// (so the cookies the pages set are kept as a browser would keep them), follows
+// redirects itself and asks its delegate before every navigation. It runs no scripts
+// and draws nothing; what it offers is the page's address, status and text. Create
+// with std::make_shared; main thread only. Destroying it stops its load.
+class WebView : public std::enable_shared_from_this<WebView> {
+public:
+    static constexpr int kMaximumRedirects = 20;
+
+    WebView() = default;
+    ~WebView();
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    std::weak_ptr<WebViewDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+
+    // Starts loading (stopping a load in progress).
+    void loadRequest(net::HttpRequest);
+    void stopLoading();
+    bool isLoading() const { return static_cast<bool>(m_fetch); }
+
+    // The address of the page shown (or being loaded), the last page's status and text.
+    const std::string& currentURL() const { return m_currentURL; }
+    long statusCode() const { return m_response.status; }
+    const std::string& pageText() const { return m_response.body; }
+
+    // location resolved against base (an absolute address is kept as it is); empty
+    // when it cannot be resolved.
+    static std::string resolveURL(const std::string& base, const std::string& location);
+
+private:
+    void navigate(net::HttpRequest, WebViewNavigationType, int redirects);
+    void received(Result<net::HttpResponse>, int redirects);
+
+    std::weak_ptr<WebViewDelegate> m_delegate;
+    std::shared_ptr<net::HttpFetch> m_fetch;
+    net::HttpResponse m_response;
+    std::string m_currentURL;
+    bool m_hidden { false };
+};
+
+} // namespace platform::web
