@@ -3,6 +3,7 @@
 #include "app/ServiceEndpoints.h"
 #include "app/commands/AppCommands.h"
 #include "cache/commands/CacheCommands.h"
+#include "service/commands/FeedCommands.h"
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -19,6 +20,7 @@ KinoraCommandLine::KinoraCommandLine()
 
     registerAppCommands(m_registry);
     registerCacheCommands(m_registry);
+    registerFeedCommands(m_registry);
 }
 
 int KinoraCommandLine::prepare(platform::cli::CommandContext& context)
