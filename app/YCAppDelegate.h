@@ -23,6 +23,7 @@ class YCCoreDataCacheService;
 class YCCoreDataFolderService;
 class YCCoreDataHistoryService;
 class YCCoreDataPBPlaylistService;
+class YCVideoDownloadService;
 
 inline constexpr const char* YCAppDelegateLocaleChangedNotification = "YCAppDelegateLocaleChangedNotification";
 
@@ -138,6 +139,10 @@ public:
         m_coreDataPBPlaylistService = std::move(playlist);
     }
 
+    // The download manager, handed over by the createServices hook after the store services.
+    const std::shared_ptr<YCVideoDownloadService>& videoDownloadService() const { return m_videoDownloadService; }
+    void setVideoDownloadService(std::shared_ptr<YCVideoDownloadService> service) { m_videoDownloadService = std::move(service); }
+
 protected:
     StartupHooks m_hooks;
 
@@ -156,6 +161,7 @@ private:
     std::shared_ptr<YCCoreDataHistoryService> m_coreDataHistoryService;
     std::shared_ptr<YCCoreDataFolderService> m_coreDataFolderService;
     std::shared_ptr<YCCoreDataPBPlaylistService> m_coreDataPBPlaylistService;
+    std::shared_ptr<YCVideoDownloadService> m_videoDownloadService;
 };
 
 } // namespace kinora

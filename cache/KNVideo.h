@@ -5,6 +5,7 @@
 #include "platform/store/ManagedObject.h"
 #include "playback/YCAVPlayerVideo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -70,8 +71,9 @@ public:
     // of the service's.
     platform::Status setFeedFields(const FeedVideoFields&);
 
-    std::int64_t bytesWrtten() const { return m_bytesWrtten; }
-    void setBytesWrtten(std::int64_t v) { m_bytesWrtten = v; }
+    // Written by the download operation's worker while screens read it on the main thread.
+    std::int64_t bytesWrtten() const { return m_bytesWrtten.load(std::memory_order_relaxed); }
+    void setBytesWrtten(std::int64_t v) { m_bytesWrtten.store(v, std::memory_order_relaxed); }
     bool hasBeenDeleted() const { return m_hasBeenDeleted; }
     void setHasBeenDeleted(bool v) { m_hasBeenDeleted = v; }
 
@@ -100,7 +102,7 @@ public:
     static std::vector<YCAVPlayerVideo> playerVideosOfVideos(const std::vector<std::shared_ptr<KNVideo>>&);
 
 private:
-    std::int64_t m_bytesWrtten { 0 };
+    std::atomic<std::int64_t> m_bytesWrtten { 0 };
     bool m_hasBeenDeleted { false };
 };
 

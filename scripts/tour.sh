@@ -36,3 +36,14 @@ if [ -n "$service" ]; then
     run search cat --duration short --page-size 3
     run --json search Kitten --channels --page-size 2
 fi
+
+if [ -n "$service" ]; then
+    # Downloads: one short video of the stand-in service (its 360p stream made 1 MiB).
+    video="$(curl -fsS "$service/_sim/catalogue" | sed -n 's/.*"playable": *"\([^"]*\)".*/\1/p')"
+    curl -fsS -d "{\"video\":\"$video\",\"itag\":18,\"bytes\":1048576}" "$service/_sim/stream-size" >/dev/null
+    # "--" ends the options: a video ID may begin with "-".
+    run resolve -- "$video"
+    run download --quality 360p -- "$video"
+    run downloads
+    run library
+fi

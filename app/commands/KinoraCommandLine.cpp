@@ -4,6 +4,7 @@
 #include "app/commands/AppCommands.h"
 #include "cache/commands/CacheCommands.h"
 #include "service/commands/FeedCommands.h"
+#include "cache/commands/DownloadCommands.h"
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -21,6 +22,7 @@ KinoraCommandLine::KinoraCommandLine()
     registerAppCommands(m_registry);
     registerCacheCommands(m_registry);
     registerFeedCommands(m_registry);
+    registerDownloadCommands(m_registry);
 }
 
 int KinoraCommandLine::prepare(platform::cli::CommandContext& context)

@@ -45,7 +45,8 @@ HttpFetcher::~HttpFetcher()
 HttpFetcher& HttpFetcher::shared()
 {
     // Never destroyed: completions may still be posted while the process exits.
-    static HttpFetcher* const fetcher = new HttpFetcher();
+    // A screen may ask for a few feeds at once (a channel's profile, uploads, playlists).
+    static HttpFetcher* const fetcher = new HttpFetcher(Options { 4, RetryPolicy {} });
     return *fetcher;
 }
 

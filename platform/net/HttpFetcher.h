@@ -45,7 +45,8 @@ public:
     HttpFetcher(const HttpFetcher&) = delete;
     HttpFetcher& operator=(const HttpFetcher&) = delete;
 
-    // The process-wide fetcher with the default options. It lives until the process ends.
+    // The process-wide fetcher: four workers, the default retry policy. It lives until the
+    // process ends.
     static HttpFetcher& shared();
 
     std::shared_ptr<HttpFetch> fetch(HttpRequest, Completion);

@@ -62,7 +62,8 @@ std::optional<Date> parseAtomDate(std::string_view text)
     } else {
         return std::nullopt;
     }
-    if (at != text.size() || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 60)
+    // Dates count nanoseconds in 64 bits, which ends in 2262; no feed date is outside this.
+    if (at != text.size() || year < 1900 || year > 2200 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
     const std::chrono::year_month_day date { std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
         std::chrono::day(static_cast<unsigned>(day)) };

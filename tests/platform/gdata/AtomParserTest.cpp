@@ -316,6 +316,37 @@ TEST_F(AtomParserTest, HostileInputFailsWithoutContentOrCrash)
     std::remove(secretPath.c_str());
 }
 
+TEST_F(AtomParserTest, DatesParseOrAreAbsent)
+{
+    using namespace std::chrono;
+    struct Case {
+        const char* text;
+        std::optional<Date> expected;
+    };
+    const auto at = [](int y, unsigned m, unsigned d, int h, int min, int s, int ms = 0) {
+        return Date(time_point_cast<Date::duration>(sys_days(year(y) / month(m) / day(d)) + hours(h) + minutes(min) + seconds(s) + milliseconds(ms)));
+    };
+    const Case cases[] = {
+        { "2013-05-01T12:34:56.000Z", at(2013, 5, 1, 12, 34, 56) },
+        { "2013-05-01T12:34:56.25Z", at(2013, 5, 1, 12, 34, 56, 250) },
+        { "2013-05-01T12:34:56+02:00", at(2013, 5, 1, 10, 34, 56) },
+        { "2013-05-01T12:34:56-01:30", at(2013, 5, 1, 14, 4, 56) },
+        { "9999-12-31T23:59:59Z", std::nullopt }, // beyond what a date holds
+        { "0000-01-01T00:00:00Z", std::nullopt },
+        { "2013-02-30T00:00:00Z", std::nullopt },
+        { "2013-05-01T25:00:00Z", std::nullopt },
+        { "2013-05-01T12:34:56", std::nullopt },
+        { "2013-05-01", std::nullopt },
+        { "yesterday", std::nullopt },
+    };
+    for (const auto& testCase : cases) {
+        auto entry = AtomParser::parseEntry(std::string("<entry xmlns='http://www.w3.org/2005/Atom'><published>") + testCase.text + "</published></entry>");
+        ASSERT_TRUE(entry.ok());
+        EXPECT_EQ((*entry)->published(), testCase.expected) << testCase.text;
+        EXPECT_EQ((*entry)->publishedText(), testCase.text);
+    }
+}
+
 TEST_F(AtomParserTest, LongTextIsCutAtACharacterBoundary)
 {
     std::string title;

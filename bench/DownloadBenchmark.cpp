@@ -1,0 +1,171 @@
+// A 256 MiB stream from the stand-in service on loopback, downloaded (a) through the
+// download manager (resolution, operation, file, rename) and (b) by the curl program with
+// "curl -o", from the same address in the same run. Prints both throughputs, their ratio
+// (manager / curl, best run of each) and how much the process's resident memory grew during the manager's
+// transfer, which stays flat because the body goes to the file block by block.
+
+#include "app/ServiceEndpoints.h"
+#include "cache/KNVideo.h"
+#include "cache/StoreServices.h"
+#include "cache/YCContentURLFetchService.h"
+#include "cache/YCCoreDataCacheService.h"
+#include "cache/YCVideoDownloadService.h"
+#include "platform/foundation/Directories.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tools/kinora-sim/Server.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uint64_t kStreamBytes = 256ull * 1024 * 1024;
+
+struct Fixture {
+    std::filesystem::path root;
+    std::unique_ptr<sim::Server> server;
+    std::string videoID;
+
+    Fixture()
+    {
+        char pattern[] = "/tmp/kinora-download-bench-XXXXXX";
+        root = ::mkdtemp(pattern);
+        server = std::make_unique<sim::Server>(1);
+        if (!server->start().ok())
+            std::abort();
+        server->withCatalogue([&](const sim::Catalogue& catalogue) {
+            for (const auto& video : catalogue.videos()) {
+                if (video.playability == sim::Playability::Normal && videoID.empty())
+                    videoID = video.id;
+            }
+        });
+        server->setStreamSize(videoID, 18, kStreamBytes);
+        kinora::ServiceEndpoints::setCurrent(*kinora::ServiceEndpoints::withOverride(server->baseUrl()));
+    }
+    ~Fixture()
+    {
+        server->stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+double g_managerBytesPerSecond = 0;
+double g_curlBytesPerSecond = 0;
+long g_rssGrowthKiB = 0;
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+void BM_DownloadManager(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto home = f.root / "manager";
+        std::filesystem::remove_all(home);
+        platform::Directories::setCurrent(platform::Directories::underRoot(home));
+        platform::Directories::current().createIfMissing();
+        platform::UserDefaults::setStandardUserDefaults(platform::UserDefaults::open(platform::Directories::current().preferencesFile));
+        auto services = kinora::StoreServices::create();
+        kinora::YCVideoDownloadService::Configuration configuration;
+        configuration.cache = services.cache;
+        configuration.folders = services.folder;
+        auto manager = kinora::YCVideoDownloadService::create(std::move(configuration));
+        auto& loop = platform::RunLoop::main();
+        const long rssBefore = residentKiB();
+        long rssPeak = rssBefore;
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        auto video = manager->downloadVideo(kinora::FeedVideoFields { f.videoID, "Bench", "", "", 0 }, std::string("360p"));
+        loop.runUntil([&] {
+            rssPeak = std::max(rssPeak, residentKiB());
+            return video->state() == 2 || video->state() == 3;
+        }, std::chrono::minutes(10));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        state.PauseTiming();
+        if (video->state() != 2)
+            state.SkipWithError("the download did not finish");
+        g_managerBytesPerSecond = std::max(g_managerBytesPerSecond, static_cast<double>(kStreamBytes) / seconds);
+        g_rssGrowthKiB = std::max(g_rssGrowthKiB, rssPeak - rssBefore);
+        manager.reset();
+        loop.runUntil([] { return kinora::YCContentURLFetchService::resolutionsInFlightForTesting() == 0; }, std::chrono::seconds(30));
+        loop.runUntilIdle();
+        services = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamBytes));
+}
+
+void BM_CurlProgram(benchmark::State& state)
+{
+    auto& f = fixture();
+    const std::string url = f.server->streamUrl(f.videoID, 18);
+    const std::string output = (f.root / "curl.mp4").string();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> arguments { "curl", "-s", "-f", "-o", output, url };
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int status = 0;
+        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_curlBytesPerSecond = std::max(g_curlBytesPerSecond, static_cast<double>(kStreamBytes) / seconds);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamBytes));
+}
+
+BENCHMARK(BM_DownloadManager)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlProgram)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_managerBytesPerSecond > 0 && g_curlBytesPerSecond > 0) {
+        constexpr double mib = 1024.0 * 1024.0;
+        std::printf("download manager: %.1f MiB/s, curl -o: %.1f MiB/s, ratio manager/curl: %.2f (target >= 0.9)\n",
+            g_managerBytesPerSecond / mib, g_curlBytesPerSecond / mib, g_managerBytesPerSecond / g_curlBytesPerSecond);
+        std::printf("resident memory growth during a 256 MiB transfer: %.1f MiB\n", static_cast<double>(g_rssGrowthKiB) / 1024.0);
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cache/YCContentURLFetchServiceDelegate.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kinora {
+
+struct FeedVideoFields;
+
+// Resolves a video ID to the addresses of its media streams: asks the service's
+// video-information endpoint, reads the stream map (StreamInfoParser) and hands the
+// records to the delegate on the main thread. Each resolution runs on a new thread of
+// its own and never retries; a client that wants another attempt asks again.
+//
+// Make and call on the main thread. The delegate is held weakly: a result for a delegate
+// that has gone is dropped. A resolution keeps its service alive until it has delivered.
+class YCContentURLFetchService : public std::enable_shared_from_this<YCContentURLFetchService> {
+public:
+    // initWithDelegate:
+    static std::shared_ptr<YCContentURLFetchService> create(std::weak_ptr<YCContentURLFetchServiceDelegate>);
+
+    std::weak_ptr<YCContentURLFetchServiceDelegate> delegate() const;
+    void setDelegate(std::weak_ptr<YCContentURLFetchServiceDelegate>);
+    // The ID of the most recent request.
+    std::string videoID() const;
+
+    // Starts one resolution and returns at once.
+    void fetchContentURLOfVideoID(const std::string& videoID);
+    void fetchContentURLOfVideo(const FeedVideoFields&);
+
+    static std::optional<std::string> decodeFromPercentEscapeString(std::string_view);
+
+    // The address of the video-information request for an ID.
+    static std::string videoInfoURL(const std::string& videoID);
+
+    // Resolutions whose thread has not yet handed its result to the main run loop.
+    static std::size_t resolutionsInFlightForTesting();
+
+private:
+    explicit YCContentURLFetchService(std::weak_ptr<YCContentURLFetchServiceDelegate>);
+    // getVideoInfo and didGetVideoInfoList, on the resolution's thread.
+    void getVideoInfo(const std::string& videoID);
+    void deliver(std::optional<std::vector<platform::Dictionary>>);
+
+    mutable std::mutex m_mutex;
+    std::weak_ptr<YCContentURLFetchServiceDelegate> m_delegate; // guarded by m_mutex
+    std::string m_videoID; // guarded by m_mutex
+};
+
+} // namespace kinora

@@ -1,0 +1,497 @@
+#include "cache/YCVideoDownloadService.h"
+
+#include "app/PreferenceKeys.h"
+#include "app/Preferences.h"
+#include "app/ProductSwitches.h"
+#include "app/YCAppDelegate.h"
+#include "cache/DownloadOperation.h"
+#include "cache/KNFolder.h"
+#include "cache/KNHistoryVideo.h"
+#include "cache/KNVideo.h"
+#include "cache/YCCoreDataCacheService.h"
+#include "cache/YCCoreDataFolderService.h"
+#include "cache/YCVideoDownloadOperation.h"
+#include "platform/foundation/Directories.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/Reachability.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/store/FetchedResultsController.h"
+#include "platform/store/Predicate.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kinora {
+
+namespace {
+
+constexpr std::int32_t kStateQueued = 0;
+constexpr std::int32_t kStateDownloading = 1;
+constexpr std::int32_t kStateFinished = 2;
+constexpr std::int32_t kStateFailed = 3;
+constexpr std::int32_t kStatePaused = 4;
+
+std::filesystem::path finishedDirectory() { return platform::Directories::current().documents / "videos"; }
+std::filesystem::path partialDirectory() { return platform::Directories::current().caches / "videos"; }
+
+} // namespace
+
+// Preferences.
+
+int YCVideoDownloadService::maxDownload() { return static_cast<int>(Preferences::integerForKey(keys::kMaxDownload)); }
+bool YCVideoDownloadService::wifiOnly() { return Preferences::boolForKey(keys::kCacheInWiFiOnly); }
+bool YCVideoDownloadService::autoDownload() { return Preferences::boolForKey(keys::kAutoDownload); }
+int YCVideoDownloadService::autoCacheQualityCode() { return static_cast<int>(Preferences::integerForKey(keys::kAutoDownloadQuality)); }
+int YCVideoDownloadService::quickCacheQualityCode() { return static_cast<int>(Preferences::integerForKey(keys::kQuickDownloadQuality)); }
+std::string YCVideoDownloadService::cacheDestination() { return Preferences::stringForKey(keys::kCacheDestination); }
+
+bool YCVideoDownloadService::quickDownload()
+{
+    const bool stored = Preferences::boolForKey(keys::kQuickDownload);
+    // Without an application delegate (the command line) the offline features are on,
+    // as in the base delegate.
+    const auto delegate = YCAppDelegate::sharedDelegate();
+    return stored && (!delegate || delegate->mise());
+}
+
+void YCVideoDownloadService::setQuickDownload(bool value)
+{
+    Preferences::setBool(value, keys::kQuickDownload);
+    const auto delegate = YCAppDelegate::sharedDelegate();
+    const void* poster = delegate ? static_cast<const void*>(delegate->videoDownloadService().get()) : nullptr;
+    platform::NotificationCenter::defaultCenter().post(KNVideoDownloadQuickCacheChangedNotification, poster);
+}
+
+// Start-up.
+
+YCVideoDownloadService::YCVideoDownloadService(Configuration configuration)
+    : m_configuration(std::move(configuration))
+{
+    if (!m_configuration.makeOperation) {
+        m_configuration.makeOperation = [](const std::shared_ptr<KNVideo>& video, std::weak_ptr<KNVideoDownloadOperationDelegate> delegate) {
+            return std::static_pointer_cast<DownloadOperation>(YCVideoDownloadOperation::create(video, std::move(delegate)));
+        };
+    }
+}
+
+std::shared_ptr<YCVideoDownloadService> YCVideoDownloadService::create(Configuration configuration)
+{
+    std::shared_ptr<YCVideoDownloadService> service(new YCVideoDownloadService(std::move(configuration)));
+    service->start();
+    return service;
+}
+
+void YCVideoDownloadService::start()
+{
+    const std::weak_ptr<YCVideoDownloadService> weakThis = weak_from_this();
+    auto& cache = *m_configuration.cache;
+
+    auto unfinished = platform::Predicate::parse("state != %d", { platform::Value(kStateFinished) });
+    m_downloadingVideoResultsController = cache.fetchedResultsControllerWithSortDescriptors(std::nullopt,
+        unfinished ? std::optional<platform::Predicate>(*unfinished) : std::nullopt, weakThis);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_observers.push_back(center.addObserver(YCSettingsMaxDownloadChangedNotification, [weakThis](const platform::Notification&) {
+        if (auto self = weakThis.lock())
+            self->onMaxDownloadChanged();
+    }));
+    if (m_configuration.reachWifi) {
+        m_observers.push_back(center.addObserver(platform::kReachabilityChangedNotification, [weakThis](const platform::Notification&) {
+            if (auto self = weakThis.lock())
+                self->onNetworkStatusChanged();
+        }, m_configuration.reachWifi.get()));
+    }
+    if (m_configuration.folders) {
+        const void* folderService = static_cast<const YCCoreDataService*>(m_configuration.folders.get());
+        m_observers.push_back(center.addObserver(KNCoreDataVideoDeletedNotification, [weakThis](const platform::Notification&) {
+            if (auto self = weakThis.lock())
+                self->onFolderDeleted();
+        }, folderService));
+    }
+
+    createDirectoriesIfNotExist();
+    // Its closing check queues nothing: the queue does not exist yet.
+    addUncachedVideos();
+    // Width 0 until the network rule has been applied, so nothing starts early.
+    m_queue = std::make_unique<platform::OperationQueue>(0);
+    onNetworkStatusChanged();
+    resumeDownloads();
+    m_timer = platform::Timer(platform::RunLoop::main(), kCheckInterval, platform::Timer::Repeats::Yes, [weakThis] {
+        if (auto self = weakThis.lock())
+            self->onTimerFired();
+    });
+}
+
+YCVideoDownloadService::~YCVideoDownloadService()
+{
+    m_timer.invalidate();
+    m_observers.clear();
+    for (const auto& operation : m_operations)
+        operation->setShouldCancel(true);
+    // The queue's destructor waits for the running operations, which have been told to stop.
+    m_queue.reset();
+}
+
+// Queuing.
+
+std::shared_ptr<KNVideo> YCVideoDownloadService::downloadVideo(const FeedVideoFields& entry, const std::optional<std::string>& quality)
+{
+    auto& cache = *m_configuration.cache;
+    if (cache.isVideoAdded(entry))
+        return nullptr;
+    auto inserted = cache.insertVideoOfGDataVideo(entry, quality);
+    if (!inserted)
+        return nullptr;
+    downloadVideo(*inserted);
+    return *inserted;
+}
+
+std::shared_ptr<KNVideo> YCVideoDownloadService::downloadHistoryVideo(const KNHistoryVideo& historyVideo)
+{
+    auto& cache = *m_configuration.cache;
+    if (cache.isVideoWithIDAdded(historyVideo.videoID()))
+        return nullptr;
+    auto inserted = cache.insertVideoOfHistoryVideo(historyVideo);
+    if (!inserted)
+        return nullptr;
+    downloadVideo(*inserted);
+    return *inserted;
+}
+
+void YCVideoDownloadService::downloadVideo(const std::shared_ptr<KNVideo>& video)
+{
+    if (!video || !m_queue || m_stopped || operationOfVideo(*video))
+        return;
+    video->downloadImage();
+    auto operation = m_configuration.makeOperation(video, weak_from_this());
+    if (!operation)
+        return;
+    video->setState(kStateQueued);
+    video->setBytesWrtten(operation->startPosition());
+    save();
+
+    const std::weak_ptr<YCVideoDownloadService> weakThis = weak_from_this();
+    const std::weak_ptr<DownloadOperation> weakOperation = operation;
+    // Runs on the worker after the operation's last report was posted; the main run loop
+    // handles that report first, then forgets the operation.
+    operation->setCompletionBlock([weakThis, weakOperation] {
+        platform::RunLoop::performOnMain([weakThis, weakOperation] {
+            auto self = weakThis.lock();
+            auto ended = weakOperation.lock();
+            if (self && ended)
+                self->operationEnded(ended);
+        });
+    });
+    m_operations.push_back(operation);
+    m_queue->addOperation(operation);
+
+    platform::Dictionary described {
+        { "entity", platform::Value("KNVideo") },
+        { "primaryKey", platform::Value(video->primaryKey()) },
+        { "videoID", platform::Value(video->videoID()) },
+    };
+    platform::NotificationCenter::defaultCenter().post(KNVideoDownloadFinishedNotification, this, { { "video", platform::Value(std::move(described)) } });
+}
+
+void YCVideoDownloadService::operationEnded(const std::shared_ptr<DownloadOperation>& operation)
+{
+    std::erase(m_operations, operation);
+}
+
+std::shared_ptr<KNVideo> YCVideoDownloadService::videoOfNotification(const platform::Notification& notification) const
+{
+    if (notification.name != KNVideoDownloadFinishedNotification || notification.object != this)
+        return nullptr;
+    const auto it = notification.userInfo.find("video");
+    if (it == notification.userInfo.end())
+        return nullptr;
+    return m_configuration.cache->videoOfID(it->second["videoID"].stringValue());
+}
+
+void YCVideoDownloadService::pauseCache(const std::shared_ptr<KNVideo>& video)
+{
+    if (!video)
+        return;
+    auto operation = operationOfVideo(*video);
+    // Taken before the stop order: a running operation may end at once when it sees it.
+    const bool notStarted = operation && !operation->isExecuting() && !operation->isFinished();
+    setState(*video, kStatePaused);
+    save();
+    if (notStarted) {
+        // It ends as soon as it starts, and no longer stands for the video.
+        operation->setShouldCancel(true);
+        operation->setVideo(nullptr);
+    }
+    check();
+}
+
+void YCVideoDownloadService::cancelOperationForVideo(const std::shared_ptr<KNVideo>& video)
+{
+    if (!video)
+        return;
+    if (auto operation = operationOfVideo(*video))
+        operation->setShouldCancel(true);
+}
+
+void YCVideoDownloadService::deleteCachedVideo(const std::shared_ptr<KNVideo>& video)
+{
+    if (video)
+        removeCachedVideoFiles(*video);
+}
+
+void YCVideoDownloadService::resumeDownloads()
+{
+    for (const auto& video : downloadingVideos()) {
+        const auto state = video->state();
+        if (state == kStateQueued || state == kStateDownloading || state == kStateFailed)
+            downloadVideo(video);
+    }
+    save();
+}
+
+void YCVideoDownloadService::resumeFailedDownloads()
+{
+    for (const auto& video : downloadingVideos()) {
+        if (video->state() == kStateFailed)
+            downloadVideo(video);
+    }
+    save();
+}
+
+void YCVideoDownloadService::check()
+{
+    if (!m_queue)
+        return;
+    for (const auto& video : m_configuration.cache->videos()) {
+        const auto state = video->state();
+        if ((state == kStateQueued || state == kStateDownloading || state == kStateFailed) && !operationOfVideo(*video))
+            downloadVideo(video);
+    }
+}
+
+// Width and network.
+
+bool YCVideoDownloadService::isWifiReachable() const
+{
+    return !m_configuration.reachWifi || m_configuration.reachWifi->isReachable();
+}
+
+int YCVideoDownloadService::effectiveMaxDownload() const
+{
+    return m_configuration.maxDownloadOverride ? *m_configuration.maxDownloadOverride : maxDownload();
+}
+
+bool YCVideoDownloadService::effectiveWifiOnly() const
+{
+    return m_configuration.wifiOnlyOverride ? *m_configuration.wifiOnlyOverride : wifiOnly();
+}
+
+void YCVideoDownloadService::onNetworkStatusChanged()
+{
+    const int width = (!isWifiReachable() && effectiveWifiOnly()) ? 0 : effectiveMaxDownload();
+    setMaxConcurrentDownloadCount(width);
+    resumeFailedDownloads();
+}
+
+void YCVideoDownloadService::onMaxDownloadChanged()
+{
+    if (isWifiReachable() || !effectiveWifiOnly())
+        setMaxConcurrentDownloadCount(effectiveMaxDownload());
+}
+
+void YCVideoDownloadService::setMaxConcurrentDownloadCount(int width)
+{
+    if (!m_queue)
+        return;
+    width = std::max(width, 0);
+    m_queue->setMaxConcurrentOperationCount(width);
+    // The most recently queued running downloads keep their places; older ones go back
+    // to the queue and stop at their next event.
+    int running = 0;
+    bool changed = false;
+    for (auto it = m_operations.rbegin(); it != m_operations.rend(); ++it) {
+        const auto& operation = *it;
+        if (!operation->isExecuting() || operation->isStopOrdered())
+            continue;
+        if (++running <= width)
+            continue;
+        if (auto video = videoOfOperation(*operation)) {
+            setState(*video, kStateQueued);
+            changed = true;
+        }
+    }
+    if (changed)
+        save();
+}
+
+void YCVideoDownloadService::stopAllDownloads()
+{
+    if (!m_queue)
+        return;
+    // Nothing is queued from now on; the operations already queued start and end at once,
+    // so the queue drains.
+    m_stopped = true;
+    m_timer.invalidate();
+    for (const auto& operation : m_operations) {
+        if (operation->isExecuting()) {
+            if (auto video = videoOfOperation(*operation); video && !operation->isStopOrdered())
+                setState(*video, kStateQueued);
+        }
+        operation->setShouldCancel(true);
+    }
+    save();
+}
+
+// Lookups.
+
+std::shared_ptr<DownloadOperation> YCVideoDownloadService::operationOfVideo(const KNVideo& video) const
+{
+    const auto videoID = video.videoID();
+    for (const auto& operation : m_operations) {
+        const auto operationVideo = operation->video();
+        if (operationVideo && operationVideo->videoID() == videoID)
+            return operation;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<KNVideo> YCVideoDownloadService::videoOfOperation(const DownloadOperation& operation) const
+{
+    const auto video = operation.video();
+    if (!video)
+        return nullptr;
+    return m_configuration.cache->videoOfID(video->videoID());
+}
+
+std::vector<std::shared_ptr<KNVideo>> YCVideoDownloadService::downloadingVideos() const
+{
+    std::vector<std::shared_ptr<KNVideo>> videos;
+    if (!m_downloadingVideoResultsController)
+        return videos;
+    for (const auto& object : m_downloadingVideoResultsController->fetchedObjects()) {
+        if (auto video = std::dynamic_pointer_cast<KNVideo>(object))
+            videos.push_back(std::move(video));
+    }
+    return videos;
+}
+
+// The store against the disk.
+
+void YCVideoDownloadService::createDirectoriesIfNotExist()
+{
+    std::error_code error;
+    std::filesystem::create_directories(partialDirectory(), error);
+    std::filesystem::create_directories(finishedDirectory(), error);
+}
+
+void YCVideoDownloadService::addUncachedVideos()
+{
+    std::set<std::string> present;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(finishedDirectory(), error), end; !error && it != end; it.increment(error)) {
+        const auto name = it->path().filename().string();
+        present.insert(name.substr(0, name.find('.')));
+    }
+    for (const auto& video : m_configuration.cache->videos()) {
+        if (video->state() == kStateFinished && !present.contains(video->videoID())) {
+            video->setState(kStateQueued);
+            video->setSize(0);
+            video->setThumbnailCached(false);
+        }
+    }
+    save();
+    check();
+}
+
+// Reports.
+
+void YCVideoDownloadService::setState(KNVideo& video, std::int32_t state)
+{
+    video.setState(state);
+    if (auto operation = operationOfVideo(video))
+        operation->videoStateChanged(state);
+}
+
+void YCVideoDownloadService::save()
+{
+    m_configuration.cache->save();
+}
+
+std::shared_ptr<KNVideo> YCVideoDownloadService::videoOfReport(const DownloadOperation& operation) const
+{
+    // A stopped operation's news is stale: the video has been paused, pushed back or
+    // deleted since, and must not be marked downloading or failed by it.
+    if (operation.isStopOrdered())
+        return nullptr;
+    return videoOfOperation(operation);
+}
+
+void YCVideoDownloadService::downloadStartedWithURL(const std::shared_ptr<DownloadOperation>& operation, const std::string&)
+{
+    auto video = videoOfReport(*operation);
+    if (!video)
+        return;
+    video->setState(kStateDownloading);
+    video->setBytesWrtten(operation->writtenBytes());
+    save();
+}
+
+void YCVideoDownloadService::didReceiveData(const std::shared_ptr<DownloadOperation>&, std::int64_t, std::int64_t)
+{
+}
+
+void YCVideoDownloadService::didReceiveFileSize(const std::shared_ptr<DownloadOperation>& operation, std::int64_t size, const std::optional<std::string>& extension)
+{
+    auto video = videoOfOperation(*operation);
+    if (!video)
+        return;
+    video->setSize(size);
+    (void)video->setExtension(extension);
+    save();
+}
+
+void YCVideoDownloadService::downloadFinishedToPath(const std::shared_ptr<DownloadOperation>& operation, const std::filesystem::path&)
+{
+    // The file is in place whatever was ordered meanwhile, so the video is finished.
+    auto video = videoOfOperation(*operation);
+    if (!video)
+        return;
+    video->setState(kStateFinished);
+    video->setBytesWrtten(video->size() > 0 ? video->size() : operation->writtenBytes());
+    save();
+}
+
+void YCVideoDownloadService::downloadFailedWithError(const std::shared_ptr<DownloadOperation>& operation, const platform::Error&)
+{
+    auto video = videoOfReport(*operation);
+    if (!video)
+        return;
+    video->setState(kStateFailed);
+    save();
+}
+
+void YCVideoDownloadService::downloadFailedWithResponse(const std::shared_ptr<DownloadOperation>& operation, const DownloadResponse&)
+{
+    auto video = videoOfReport(*operation);
+    if (!video)
+        return;
+    video->setState(kStateFailed);
+    save();
+}
+
+void YCVideoDownloadService::controllerDidChangeContent(platform::FetchedResultsController& controller)
+{
+    platform::NotificationCenter::defaultCenter().post(KNVideoDownloadVideosChangedNotification, this,
+        { { "count", platform::Value(static_cast<std::int64_t>(controller.count())) } });
+}
+
+void YCVideoDownloadService::onFolderDeleted()
+{
+    auto& folders = *m_configuration.folders;
+    if (folders.folderExists(cacheDestination()))
+        return;
+    Preferences::setString(ProductSwitches::defaultFolderName, keys::kCacheDestination);
+    platform::NotificationCenter::defaultCenter().post(KNVideoDownloadDestinationChangedNotification, this);
+}
+
+} // namespace kinora

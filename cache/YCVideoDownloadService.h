@@ -1,0 +1,165 @@
+#pragma once
+
+#include "cache/KNVideoDownloadOperationDelegate.h"
+#include "cache/VideoDownloadControl.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/store/FetchedResultsControllerDelegate.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class FetchedResultsController;
+class OperationQueue;
+class Reachability;
+} // namespace platform
+
+namespace kinora {
+
+class DownloadOperation;
+class KNHistoryVideo;
+class KNVideo;
+class YCCoreDataCacheService;
+class YCCoreDataFolderService;
+struct FeedVideoFields;
+
+// Posted by the manager (object: the manager).
+// {"video": {"entity", "primaryKey", "videoID"}} each time an operation is queued for a video.
+inline constexpr const char* KNVideoDownloadFinishedNotification = "KNVideoDownloadFinishedNotification";
+// {"count": unfinished videos} each time the list of unfinished videos changed.
+inline constexpr const char* KNVideoDownloadVideosChangedNotification = "KNVideoDownloadVideosChangedNotification";
+// The cache destination went back to the default folder.
+inline constexpr const char* KNVideoDownloadDestinationChangedNotification = "KNVideoDownloadDestinationChangedNotification";
+// The quick-download preference changed.
+inline constexpr const char* KNVideoDownloadQuickCacheChangedNotification = "KNVideoDownloadQuickCacheChangedNotification";
+// Posted by the cache settings when the number of parallel downloads changed.
+inline constexpr const char* YCSettingsMaxDownloadChangedNotification = "YCSettingsMaxDownloadChangedNotification";
+
+// The download manager: queues an operation for every video that should be downloading,
+// runs at most the chosen number at once (none while Wi-Fi is required and missing),
+// pushes running downloads back when the limit drops, retries failed downloads every
+// five seconds, resumes interrupted ones after a restart, repairs the store when finished
+// files have gone, and announces the number of unfinished videos. It alone turns the
+// operations' reports into the state of the videos.
+//
+// Main thread only. Owns its queue and operations; destroying it stops every operation
+// and waits for the running ones to return.
+class YCVideoDownloadService final : public platform::FetchedResultsControllerDelegate,
+                                     public KNVideoDownloadOperationDelegate,
+                                     public VideoDownloadControl,
+                                     public std::enable_shared_from_this<YCVideoDownloadService> {
+public:
+    using OperationFactory = std::function<std::shared_ptr<DownloadOperation>(const std::shared_ptr<KNVideo>&, std::weak_ptr<KNVideoDownloadOperationDelegate>)>;
+
+    struct Configuration {
+        std::shared_ptr<YCCoreDataCacheService> cache;
+        // Its deletions may take away the cache destination.
+        std::shared_ptr<YCCoreDataFolderService> folders;
+        // The Wi-Fi monitor; none counts as Wi-Fi being there.
+        std::shared_ptr<platform::Reachability> reachWifi;
+        // Makes the operations; none means real downloads (YCVideoDownloadOperation).
+        OperationFactory makeOperation;
+        // Limits for this process only (the command line), in place of the preferences.
+        std::optional<int> maxDownloadOverride;
+        std::optional<bool> wifiOnlyOverride;
+    };
+
+    static constexpr auto kCheckInterval = std::chrono::seconds(5);
+
+    // Start-up: the live list, the observations, the directories, the repair of the
+    // store, the queue and its width, the resumption of unfinished downloads, the timer.
+    static std::shared_ptr<YCVideoDownloadService> create(Configuration);
+    ~YCVideoDownloadService() override;
+    YCVideoDownloadService(const YCVideoDownloadService&) = delete;
+    YCVideoDownloadService& operator=(const YCVideoDownloadService&) = delete;
+
+    // Preferences of downloading, for the whole application.
+    static int maxDownload();
+    static bool wifiOnly();
+    static bool autoDownload();
+    static int autoCacheQualityCode();
+    // Stored YES and the offline features on.
+    static bool quickDownload();
+    static void setQuickDownload(bool);
+    static int quickCacheQualityCode();
+    static std::string cacheDestination();
+
+    // Inserts the video when the store does not have it yet and queues it; otherwise
+    // nothing. Gives the video (none when it was already there or could not be inserted).
+    std::shared_ptr<KNVideo> downloadVideo(const FeedVideoFields&, const std::optional<std::string>& quality);
+    std::shared_ptr<KNVideo> downloadHistoryVideo(const KNHistoryVideo&);
+    void downloadVideo(const std::shared_ptr<KNVideo>&);
+    void pauseCache(const std::shared_ptr<KNVideo>&);
+    void resumeCache(const std::shared_ptr<KNVideo>& video) { downloadVideo(video); }
+    void cancelOperationForVideo(const std::shared_ptr<KNVideo>&) override;
+    void deleteCachedVideo(const std::shared_ptr<KNVideo>&) override;
+    void resumeDownloads();
+    void resumeFailedDownloads();
+    void check();
+    void setMaxConcurrentDownloadCount(int);
+    // Pushes every running download back to queued and stops it, stops the queued ones,
+    // and queues nothing more: the queue drains. For a clean exit.
+    void stopAllDownloads();
+
+    std::shared_ptr<DownloadOperation> operationOfVideo(const KNVideo&) const;
+    std::shared_ptr<KNVideo> videoOfOperation(const DownloadOperation&) const;
+    void createDirectoriesIfNotExist();
+    void addUncachedVideos();
+    std::vector<std::shared_ptr<KNVideo>> downloadingVideos() const;
+    const std::shared_ptr<YCCoreDataCacheService>& coreDataVideoService() const { return m_configuration.cache; }
+
+    // The queue the background task waits on.
+    platform::OperationQueue& queue() { return *m_queue; }
+    // Operations queued and not yet done with, oldest first.
+    const std::vector<std::shared_ptr<DownloadOperation>>& operations() const { return m_operations; }
+
+    // The video a KNVideoDownloadFinishedNotification names, while it is in the store.
+    std::shared_ptr<KNVideo> videoOfNotification(const platform::Notification&) const;
+
+    // Handlers of the observed notifications and of the timer.
+    void onMaxDownloadChanged();
+    void onNetworkStatusChanged();
+    void onFolderDeleted();
+    void onTimerFired() { check(); }
+
+    // KNVideoDownloadOperationDelegate.
+    void downloadStartedWithURL(const std::shared_ptr<DownloadOperation>&, const std::string& url) override;
+    void didReceiveData(const std::shared_ptr<DownloadOperation>&, std::int64_t bytes, std::int64_t totalBytes) override;
+    void didReceiveFileSize(const std::shared_ptr<DownloadOperation>&, std::int64_t size, const std::optional<std::string>& extension) override;
+    void downloadFinishedToPath(const std::shared_ptr<DownloadOperation>&, const std::filesystem::path&) override;
+    void downloadFailedWithError(const std::shared_ptr<DownloadOperation>&, const platform::Error&) override;
+    void downloadFailedWithResponse(const std::shared_ptr<DownloadOperation>&, const DownloadResponse&) override;
+
+    // The list of unfinished videos changed.
+    void controllerDidChangeContent(platform::FetchedResultsController&) override;
+
+private:
+    explicit YCVideoDownloadService(Configuration);
+    void start();
+    bool isWifiReachable() const;
+    int effectiveMaxDownload() const;
+    bool effectiveWifiOnly() const;
+    void setState(KNVideo&, std::int32_t state);
+    void save();
+    void operationEnded(const std::shared_ptr<DownloadOperation>&);
+    // The video of a report, or none when the report is to be disregarded.
+    std::shared_ptr<KNVideo> videoOfReport(const DownloadOperation&) const;
+
+    Configuration m_configuration;
+    std::shared_ptr<platform::FetchedResultsController> m_downloadingVideoResultsController;
+    std::unique_ptr<platform::OperationQueue> m_queue;
+    // Every operation from its queuing until its last report has been handled here. The
+    // queue forgets an operation as soon as its worker returns, before the reports it
+    // posted have arrived; counting it until then keeps a check from queuing a second
+    // download of a video whose first one has just ended.
+    std::vector<std::shared_ptr<DownloadOperation>> m_operations;
+    platform::Timer m_timer;
+    bool m_stopped { false };
+    std::vector<platform::ObserverToken> m_observers;
+};
+
+} // namespace kinora

@@ -1,0 +1,454 @@
+#include "cache/commands/DownloadCommands.h"
+
+#include "app/YCApplication.h"
+#include "cache/KNFolder.h"
+#include "cache/KNVideo.h"
+#include "cache/StoreServices.h"
+#include "cache/VideoID.h"
+#include "cache/YCContentURLFetchService.h"
+#include "cache/YCCoreDataCacheService.h"
+#include "cache/YCCoreDataFolderService.h"
+#include "cache/YCVideoDownloadService.h"
+#include "cache/commands/DownloadProgressPrinter.h"
+#include "platform/foundation/Reachability.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/AlertView.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <ostream>
+#include <unistd.h>
+#include <variant>
+
+namespace kinora {
+
+namespace {
+
+using platform::cli::CommandContext;
+using platform::cli::kFailure;
+using platform::cli::kSuccess;
+using platform::cli::kUsage;
+
+std::atomic<bool> g_interrupted { false };
+
+extern "C" void onInterruptSignal(int)
+{
+    g_interrupted = true;
+}
+
+// Turns Ctrl-C (and a polite kill) into a request to stop cleanly while it lives.
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        g_interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = onInterruptSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_previousInterrupt);
+        ::sigaction(SIGTERM, &action, &m_previousTerminate);
+    }
+    ~InterruptGuard()
+    {
+        ::sigaction(SIGINT, &m_previousInterrupt, nullptr);
+        ::sigaction(SIGTERM, &m_previousTerminate, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction m_previousInterrupt {};
+    struct sigaction m_previousTerminate {};
+};
+
+StoreServices services()
+{
+    // The store belongs to the main thread; a command runs on the process's first one.
+    (void)platform::RunLoop::main();
+    if (auto shared = StoreServices::ofSharedDelegate())
+        return shared;
+    return StoreServices::create();
+}
+
+// A video ID as given, or the ID a video link names.
+std::optional<std::string> videoIDOfArgument(const std::string& argument)
+{
+    if (isValidVideoID(argument))
+        return argument;
+    if (auto id = YCApplication::videoIDOfLink(argument); id && isValidVideoID(*id))
+        return id;
+    return std::nullopt;
+}
+
+std::int64_t partialBytes(const KNVideo& video)
+{
+    auto path = video.tempPath();
+    std::error_code error;
+    if (!path || !*path)
+        return 0;
+    const auto size = std::filesystem::file_size(**path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+struct DownloadOptions {
+    std::vector<std::string> targets;
+    std::string quality;
+    std::string folder;
+    int max { 0 };
+    bool wifiOnly { false };
+    int retries { 3 };
+};
+
+// One video the command waits for.
+struct Target {
+    std::string videoID;
+    int failuresInARow { 0 };
+    std::int64_t bytesAtLastFailure { -1 };
+    std::int32_t lastState { -1 };
+    bool givenUp { false };
+};
+
+int runDownload(CommandContext& context, const DownloadOptions& options)
+{
+    std::optional<std::string> quality;
+    if (!options.quality.empty()) {
+        if (KNVideo::qualityCodeofQuality(options.quality) < 0)
+            return context.fail("--quality must be 240p, 360p, 720p or 1080p", kUsage);
+        quality = options.quality;
+    }
+    std::vector<std::string> ids;
+    for (const auto& argument : options.targets) {
+        auto id = videoIDOfArgument(argument);
+        if (!id)
+            return context.fail("\"" + argument + "\" is neither a video ID nor a video link", kUsage);
+        if (std::find(ids.begin(), ids.end(), *id) == ids.end())
+            ids.push_back(*id);
+    }
+
+    auto store = services();
+    if (!options.folder.empty() && !store.folder->folderExists(options.folder))
+        store.folder->creatFolderNamed(options.folder);
+
+    auto wifi = platform::Reachability::reachabilityForLocalWiFi();
+    wifi->startNotifier();
+    InterruptGuard interruptGuard;
+
+    YCVideoDownloadService::Configuration configuration;
+    configuration.cache = store.cache;
+    configuration.folders = store.folder;
+    configuration.reachWifi = wifi;
+    if (options.max > 0)
+        configuration.maxDownloadOverride = options.max;
+    if (options.wifiOnly)
+        configuration.wifiOnlyOverride = true;
+    auto manager = YCVideoDownloadService::create(std::move(configuration));
+    store.cache->setVideoDownloadControl(manager);
+
+    std::vector<Target> targets;
+    if (ids.empty()) {
+        // Everything left unfinished (and not paused) by earlier runs.
+        for (const auto& video : manager->downloadingVideos()) {
+            if (video->state() != 4)
+                targets.push_back({ video->videoID() });
+        }
+    }
+    for (const auto& id : ids) {
+        auto video = store.cache->videoOfID(id);
+        if (!video) {
+            video = manager->downloadVideo(FeedVideoFields { id, id, "", "", 0 }, quality);
+            if (!video)
+                return context.fail("cannot add " + id + " to the library");
+            if (!options.folder.empty()) {
+                auto folder = video->folder();
+                store.folder->addVideos({ video }, folder ? folder->name() : std::string(), options.folder);
+            }
+        } else if (video->state() == 4) {
+            // Named on the command line: the user wants it, so a paused video goes on.
+            manager->resumeCache(video);
+        }
+        targets.push_back({ id });
+    }
+
+    const bool json = context.json();
+    const bool terminal = !json && ::isatty(STDOUT_FILENO);
+    DownloadProgressPrinter printer(context.out(), terminal ? DownloadProgressPrinter::Style::Terminal : DownloadProgressPrinter::Style::Lines);
+    if (!json && options.wifiOnly && !wifi->isReachable())
+        context.out() << "Waiting for Wi-Fi (--wifi-only)\n";
+
+    auto& loop = platform::RunLoop::main();
+    bool interrupted = false;
+    auto tick = [&] {
+        std::vector<DownloadProgressSample> samples;
+        bool waiting = false;
+        for (auto& target : targets) {
+            auto video = store.cache->videoOfID(target.videoID);
+            if (!video) {
+                target.givenUp = true; // deleted meanwhile
+                continue;
+            }
+            const auto state = video->state();
+            const std::int64_t bytes = state == 2 ? std::max<std::int64_t>(video->size(), video->bytesWrtten()) : video->bytesWrtten();
+            if (state == 3 && target.lastState != 3) {
+                // Failures in a row count only while no byte is gained between them: a
+                // connection that drops now and then still gets the file in the end.
+                const auto onDisk = partialBytes(*video);
+                target.failuresInARow = onDisk > target.bytesAtLastFailure ? 1 : target.failuresInARow + 1;
+                target.bytesAtLastFailure = onDisk;
+                if (target.failuresInARow > options.retries)
+                    target.givenUp = true;
+            }
+            target.lastState = state;
+            if (state != 2 && !target.givenUp)
+                waiting = true;
+            samples.push_back({ target.videoID, state, bytes, video->size(), target.givenUp });
+        }
+        if (!json)
+            printer.update(samples, std::chrono::steady_clock::now());
+        if (g_interrupted) {
+            interrupted = true;
+            loop.stop();
+        } else if (!waiting) {
+            loop.stop();
+        }
+    };
+    platform::Timer ticker(loop, std::chrono::milliseconds(terminal ? 250 : 500), platform::Timer::Repeats::Yes, tick);
+    tick();
+    if (!interrupted && std::any_of(targets.begin(), targets.end(), [&](const Target& t) {
+            auto video = store.cache->videoOfID(t.videoID);
+            return video && video->state() != 2 && !t.givenUp;
+        })) {
+        loop.run();
+    }
+    ticker.invalidate();
+
+    // Running downloads go back to the queue with their bytes; the next run resumes them.
+    manager->stopAllDownloads();
+    loop.runUntil([&] { return manager->operations().empty(); }, std::chrono::seconds(60));
+    printer.finish();
+
+    nlohmann::json list = nlohmann::json::array();
+    bool allFinished = true;
+    for (const auto& target : targets) {
+        auto video = store.cache->videoOfID(target.videoID);
+        const bool finished = video && video->state() == 2;
+        allFinished = allFinished && finished;
+        if (json) {
+            nlohmann::json item { { "videoID", target.videoID }, { "finished", finished }, { "givenUp", target.givenUp } };
+            if (video) {
+                item["state"] = video->state();
+                item["size"] = video->size();
+                if (auto path = video->path(); finished && path)
+                    item["path"] = path->string();
+            }
+            list.push_back(std::move(item));
+        } else if (finished && !terminal) {
+            // Lines mode said "finished" already; the path is what a script wants next.
+            if (auto path = video->path())
+                context.out() << target.videoID << " saved to " << path->string() << '\n';
+        }
+    }
+    manager.reset();
+    store.cache->setVideoDownloadControl({});
+    if (json)
+        context.emit({ { "videos", list }, { "interrupted", interrupted } });
+    if (interrupted)
+        return context.fail("interrupted; run the command again to resume");
+    if (!allFinished)
+        return context.fail("some videos could not be downloaded (kinora downloads shows them)");
+    return kSuccess;
+}
+
+nlohmann::json downloadJson(const KNVideo& video)
+{
+    const auto onDisk = partialBytes(video);
+    return {
+        { "videoID", video.videoID() },
+        { "title", video.title() },
+        { "state", video.state() },
+        { "stateName", DownloadProgressPrinter::stateName(video.state()) },
+        { "bytes", onDisk },
+        { "size", video.size() },
+    };
+}
+
+// Resolves one video ID on the main run loop.
+class ResolveWait final : public YCContentURLFetchServiceDelegate {
+public:
+    void didFetchVideoInfo(const std::vector<platform::Dictionary>& records) override
+    {
+        m_records = records;
+        m_done = true;
+    }
+    void failedFetchVideoInfo() override { m_done = true; }
+
+    bool done() const { return m_done; }
+    const std::optional<std::vector<platform::Dictionary>>& records() const { return m_records; }
+
+private:
+    bool m_done { false };
+    std::optional<std::vector<platform::Dictionary>> m_records;
+};
+
+struct IdOptions {
+    std::vector<std::string> ids;
+    std::string id;
+};
+
+// The videos of the IDs given, all of them, or the exit status of why not.
+std::variant<std::vector<std::shared_ptr<KNVideo>>, int> findVideos(CommandContext& context, YCCoreDataCacheService& cache, const std::vector<std::string>& arguments)
+{
+    std::vector<std::shared_ptr<KNVideo>> videos;
+    for (const auto& argument : arguments) {
+        auto id = videoIDOfArgument(argument);
+        if (!id)
+            return context.fail("\"" + argument + "\" is neither a video ID nor a video link", kUsage);
+        auto video = cache.videoOfID(*id);
+        if (!video)
+            return context.fail("no video " + *id + " in the library");
+        videos.push_back(std::move(video));
+    }
+    return videos;
+}
+
+} // namespace
+
+void registerDownloadCommands(platform::cli::CommandRegistry& registry)
+{
+    auto downloadOptions = std::make_shared<DownloadOptions>();
+    auto* download = registry.addCommand("download",
+        "Download videos and wait until they are finished (without IDs: every unfinished download); Ctrl-C stops, running again resumes",
+        [downloadOptions](CommandContext& context) { return runDownload(context, *downloadOptions); });
+    download->add_option("ID", downloadOptions->targets, "Video IDs or video links");
+    download->add_option("--quality", downloadOptions->quality, "Quality of new downloads: 240p, 360p, 720p or 1080p (default: the quick-download quality)")->option_text("Q");
+    download->add_option("--folder", downloadOptions->folder, "Put new downloads into this folder (made if missing)")->option_text("NAME");
+    download->add_option("--max", downloadOptions->max, "Parallel downloads for this run, 1 to 5 (default: the setting)")->option_text("N")->check(CLI::Range(1, 5));
+    download->add_flag("--wifi-only", downloadOptions->wifiOnly, "Download only while Wi-Fi is there");
+    download->add_option("--retries", downloadOptions->retries, "Give a video up after it failed this many more times without progress (default 3)")->option_text("N")->check(CLI::Range(0, 1000));
+
+    registry.addCommand("downloads", "List the unfinished downloads with their state and progress", [](CommandContext& context) {
+        auto store = services();
+        std::vector<std::shared_ptr<KNVideo>> unfinished;
+        for (const auto& video : store.cache->videos()) {
+            if (video->state() != 2)
+                unfinished.push_back(video);
+        }
+        if (context.json()) {
+            auto list = nlohmann::json::array();
+            for (const auto& video : unfinished)
+                list.push_back(downloadJson(*video));
+            context.emit({ { "downloads", list } });
+            return kSuccess;
+        }
+        for (const auto& video : unfinished) {
+            const auto onDisk = partialBytes(*video);
+            std::string progress = DownloadProgressPrinter::formatBytes(onDisk);
+            if (video->size() > 0)
+                progress += " / " + DownloadProgressPrinter::formatBytes(video->size()) + " (" + std::to_string(100 * onDisk / video->size()) + "%)";
+            context.out() << video->videoID() << "  " << DownloadProgressPrinter::stateName(video->state()) << "  " << progress << "  " << video->title() << '\n';
+        }
+        return kSuccess;
+    });
+
+    auto idOptions = std::make_shared<IdOptions>();
+    auto* pause = registry.addCommand("pause", "Pause downloads (their bytes are kept)", [idOptions](CommandContext& context) {
+        auto store = services();
+        auto found = findVideos(context, *store.cache, idOptions->ids);
+        if (auto* status = std::get_if<int>(&found))
+            return *status;
+        for (const auto& video : std::get<0>(found)) {
+            if (video->state() == 2)
+                return context.fail(video->videoID() + " is already downloaded");
+        }
+        for (const auto& video : std::get<0>(found))
+            video->setState(4);
+        store.cache->save();
+        if (!context.json())
+            context.out() << "Paused " << idOptions->ids.size() << (idOptions->ids.size() == 1 ? " download\n" : " downloads\n");
+        else
+            context.emit({ { "paused", idOptions->ids } });
+        return kSuccess;
+    });
+    pause->add_option("ID", idOptions->ids, "Video IDs")->required();
+
+    auto* resume = registry.addCommand("resume", "Queue paused or failed downloads again (kinora download runs them)", [idOptions](CommandContext& context) {
+        auto store = services();
+        auto found = findVideos(context, *store.cache, idOptions->ids);
+        if (auto* status = std::get_if<int>(&found))
+            return *status;
+        for (const auto& video : std::get<0>(found)) {
+            if (video->state() == 2)
+                return context.fail(video->videoID() + " is already downloaded");
+        }
+        for (const auto& video : std::get<0>(found))
+            video->setState(0);
+        store.cache->save();
+        if (!context.json())
+            context.out() << "Queued " << idOptions->ids.size() << (idOptions->ids.size() == 1 ? " download" : " downloads") << "; kinora download continues them\n";
+        else
+            context.emit({ { "queued", idOptions->ids } });
+        return kSuccess;
+    });
+    resume->add_option("ID", idOptions->ids, "Video IDs")->required();
+
+    auto* remove = registry.addCommand("rm", "Remove downloads: the videos and every file of theirs, partial ones too", [idOptions](CommandContext& context) {
+        auto store = services();
+        auto found = findVideos(context, *store.cache, idOptions->ids);
+        if (auto* status = std::get_if<int>(&found))
+            return *status;
+        const auto& videos = std::get<0>(found);
+        std::vector<std::optional<std::filesystem::path>> partials;
+        for (const auto& video : videos) {
+            auto path = video->tempPath();
+            partials.push_back(path ? *path : std::nullopt);
+        }
+        const auto seen = platform::ui::AlertPresenter::shared().history().size();
+        store.cache->deleteObjects(std::vector<std::shared_ptr<platform::ManagedObject>>(videos.begin(), videos.end()));
+        const auto& history = platform::ui::AlertPresenter::shared().history();
+        if (history.size() > seen) {
+            auto alert = std::static_pointer_cast<platform::ui::AlertView>(history.back());
+            return context.fail(alert->title() + ": " + alert->message());
+        }
+        // The library's delete leaves a partial file behind; a removed download must not.
+        std::error_code ignored;
+        for (const auto& partial : partials) {
+            if (partial)
+                std::filesystem::remove(*partial, ignored);
+        }
+        if (!context.json())
+            context.out() << "Removed " << videos.size() << (videos.size() == 1 ? " download\n" : " downloads\n");
+        else
+            context.emit({ { "removed", idOptions->ids } });
+        return kSuccess;
+    });
+    remove->add_option("ID", idOptions->ids, "Video IDs")->required();
+
+    auto* resolve = registry.addCommand("resolve", "Print the streams of a video (title, itag, url), lowest quality first", [idOptions](CommandContext& context) {
+        auto id = videoIDOfArgument(idOptions->id);
+        if (!id)
+            return context.fail("\"" + idOptions->id + "\" is neither a video ID nor a video link", kUsage);
+        auto& loop = platform::RunLoop::main();
+        auto wait = std::make_shared<ResolveWait>();
+        auto service = YCContentURLFetchService::create(wait);
+        service->fetchContentURLOfVideoID(*id);
+        loop.runUntil([&] { return wait->done(); }, std::chrono::minutes(5));
+        if (!wait->records())
+            return context.fail("cannot resolve the streams of " + *id);
+        if (context.json()) {
+            auto list = nlohmann::json::array();
+            for (const auto& record : *wait->records())
+                list.push_back({ { "title", record.at("title").stringValue() }, { "itag", record.at("itag").stringValue() }, { "url", record.at("url").stringValue() } });
+            context.emit({ { "videoID", *id }, { "streams", list } });
+            return kSuccess;
+        }
+        for (const auto& record : *wait->records())
+            context.out() << record.at("title").stringValue() << "  " << record.at("itag").stringValue() << "  " << record.at("url").stringValue() << '\n';
+        return kSuccess;
+    });
+    resolve->add_option("ID", idOptions->id, "A video ID or link")->required();
+}
+
+} // namespace kinora

@@ -1,0 +1,233 @@
+#include "app/commands/KinoraCommandLine.h"
+#include "tests/cache/ServiceDownloadSupport.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace kinora::testing {
+namespace {
+
+// The kinora program in a child process against the in-process stand-in service, in the
+// fixture's home: what a user at a terminal (or a crash) does to it.
+class DownloadCommandsTest : public ServiceDownloadTest {
+protected:
+    pid_t spawnKinora(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), { KINORA_BINARY, "--home", m_env.home().string(), "--service", m_server.baseUrl() });
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (m_logs.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (m_logs.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        return pid;
+    }
+
+    // The child's exit status; -1 when it did not exit by itself.
+    static int waitForExit(pid_t pid)
+    {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    int runKinora(std::vector<std::string> arguments) { return waitForExit(spawnKinora(std::move(arguments))); }
+
+    std::string childOut() const { return readFile(m_logs.path() / "out"); }
+    std::string childErr() const { return readFile(m_logs.path() / "err"); }
+
+    // The partial file of a video, once one exists.
+    std::optional<std::filesystem::path> partialFile(const std::string& videoID) const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(m_env.home() / "Caches" / "videos", error)) {
+            if (entry.path().filename().string().starts_with(videoID + "_"))
+                return entry.path();
+        }
+        return std::nullopt;
+    }
+
+    // Waits (for the child, not for time) until the partial file holds at least `bytes`.
+    bool waitForPartialBytes(const std::string& videoID, std::uintmax_t bytes)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            std::error_code error;
+            if (auto file = partialFile(videoID); file && std::filesystem::file_size(*file, error) >= bytes && !error)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    struct Outcome {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    // A command in this process, for those that do not wait for downloads.
+    Outcome run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), { "--home", m_env.home().string(), "--service", m_server.baseUrl() });
+        KinoraCommandLine commandLine;
+        std::ostringstream out, err;
+        const int status = commandLine.run(arguments, out, err);
+        return { status, out.str(), err.str() };
+    }
+
+    TemporaryDirectory m_logs;
+};
+
+// Killed in the middle, the download resumes with a range and ends byte-identical; also
+// when the server then ignores the range.
+TEST_F(DownloadCommandsTest, AKilledDownloadResumesWhereItStopped)
+{
+    const std::uint64_t size = 6 * 1024 * 1024 + 5;
+    for (const bool serverIgnoresRange : { false, true }) {
+        const auto videoID = findVideo({ 18 }, {}, size);
+        m_server.setFault(videoID, sim::FaultMode::throttledTo(1024 * 1024).forRequests(1));
+        const pid_t child = spawnKinora({ "download", "--", videoID });
+        ASSERT_TRUE(waitForPartialBytes(videoID, 512 * 1024));
+        ::kill(child, SIGKILL);
+        EXPECT_EQ(waitForExit(child), -1);
+        const auto onDisk = std::filesystem::file_size(*partialFile(videoID));
+        ASSERT_LT(onDisk, size);
+
+        m_server.clearRequests();
+        if (serverIgnoresRange)
+            m_server.setFault(videoID, sim::FaultMode::ignoringRange());
+        ASSERT_EQ(runKinora({ "download", "--", videoID }), 0) << childErr();
+        EXPECT_EQ(streamRanges(), std::vector<std::string> { "bytes=" + std::to_string(onDisk) + "-" });
+        const auto finished = m_env.home() / "Documents" / "videos" / (videoID + ".mp4");
+        EXPECT_TRUE(readFile(finished) == expectedBytes(videoID, 18, size)) << "ignoring range: " << serverIgnoresRange;
+        EXPECT_FALSE(partialFile(videoID));
+        m_server.clearFaults();
+    }
+}
+
+TEST_F(DownloadCommandsTest, CtrlCStopsCleanlyAndALaterRunResumes)
+{
+    const std::uint64_t size = 5 * 1024 * 1024;
+    const auto videoID = findVideo({ 18 }, {}, size);
+    m_server.setFault(videoID, sim::FaultMode::throttledTo(1024 * 1024).forRequests(1));
+    const pid_t child = spawnKinora({ "download", "--", videoID });
+    ASSERT_TRUE(waitForPartialBytes(videoID, 256 * 1024));
+    ::kill(child, SIGINT);
+    EXPECT_EQ(waitForExit(child), 1);
+    EXPECT_NE(childErr().find("interrupted"), std::string::npos) << childErr();
+
+    // Back in the queue, with its bytes.
+    const auto listed = run({ "--json", "downloads" });
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto downloads = nlohmann::json::parse(listed.out)["downloads"];
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0]["stateName"], "queued");
+    const auto onDisk = downloads[0]["bytes"].get<std::int64_t>();
+    EXPECT_GT(onDisk, 0);
+
+    m_server.clearRequests();
+    // Without IDs: every unfinished download.
+    ASSERT_EQ(runKinora({ "download" }), 0) << childErr();
+    EXPECT_EQ(streamRanges(), std::vector<std::string> { "bytes=" + std::to_string(onDisk) + "-" });
+    EXPECT_TRUE(readFile(m_env.home() / "Documents" / "videos" / (videoID + ".mp4")) == expectedBytes(videoID, 18, size));
+    EXPECT_NE(childOut().find(videoID + " finished"), std::string::npos) << childOut();
+}
+
+TEST_F(DownloadCommandsTest, GivesUpAfterTheRetriesAndSaysSo)
+{
+    const auto videoID = findVideo({ 18 });
+    m_server.setFault(videoID, sim::FaultMode::answering(404));
+    EXPECT_EQ(runKinora({ "--json", "download", "https://www.youtube.com/watch?v=" + videoID + "&feature=share", "--retries", "0" }), 1);
+    const auto outcome = nlohmann::json::parse(childOut());
+    EXPECT_EQ(outcome["videos"][0]["videoID"], videoID);
+    EXPECT_EQ(outcome["videos"][0]["givenUp"], true);
+    EXPECT_FALSE(std::filesystem::exists(m_env.home() / "Documents" / "videos" / (videoID + ".mp4")));
+}
+
+TEST_F(DownloadCommandsTest, DownloadsIntoAFolderInTheQualityAsked)
+{
+    const auto videoID = findVideo({ 36, 18 });
+    ASSERT_EQ(runKinora({ "download", "--quality", "240p", "--folder", "Trips", "--max", "1", "--", videoID }), 0) << childErr();
+    EXPECT_TRUE(readFile(m_env.home() / "Documents" / "videos" / (videoID + ".3gpp")) == expectedBytes(videoID, 36));
+    openServices();
+    auto video = m_services.cache->videoOfID(videoID);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->state(), 2);
+    EXPECT_EQ(video->quality(), "240p");
+    EXPECT_EQ(video->folder()->name(), "Trips");
+}
+
+TEST_F(DownloadCommandsTest, RefusesWrongArguments)
+{
+    EXPECT_EQ(run({ "download", "not a video" }).status, 2);
+    EXPECT_EQ(run({ "download", "abcdefghijk", "--quality", "480p" }).status, 2);
+    EXPECT_EQ(run({ "download", "abcdefghijk", "--max", "9" }).status, 2);
+    EXPECT_EQ(run({ "pause", "abcdefghijk" }).status, 1); // not in the library
+}
+
+TEST_F(DownloadCommandsTest, ResolvePrintsTheStreamsLowestQualityFirst)
+{
+    const auto videoID = findVideo({ 36, 18, 22 });
+    const auto outcome = run({ "resolve", "--", videoID });
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::istringstream lines(outcome.out);
+    std::vector<std::string> labels;
+    for (std::string line; std::getline(lines, line);) {
+        labels.push_back(line.substr(0, line.find("  ")));
+        EXPECT_NE(line.find(m_server.baseUrl() + "/videoplayback?"), std::string::npos) << line;
+        EXPECT_NE(line.find("&signature="), std::string::npos) << line;
+    }
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels[0], "240p");
+    EXPECT_EQ(labels[1], "360p");
+    EXPECT_EQ(labels[2], "720p");
+
+    std::string failing;
+    m_server.withCatalogue([&](const sim::Catalogue& catalogue) {
+        for (const auto& video : catalogue.videos()) {
+            if (video.playability == sim::Playability::Fails && failing.empty())
+                failing = video.id;
+        }
+    });
+    EXPECT_EQ(run({ "resolve", "--", failing }).status, 1);
+}
+
+TEST_F(DownloadCommandsTest, PauseResumeAndRemove)
+{
+    auto paused = addVideo(id(1), 1);
+    auto removed = addVideo(id(2), 3);
+    ASSERT_TRUE(removed->setTemp("42").ok());
+    m_services.stack->saveContext();
+    writeFile(**removed->tempPath(), "partial");
+    m_services = {};
+
+    EXPECT_EQ(run({ "pause", id(1) }).status, 0);
+    auto listed = run({ "downloads" });
+    EXPECT_NE(listed.out.find(id(1) + "  paused"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(id(2) + "  failed  7 B"), std::string::npos) << listed.out;
+    EXPECT_EQ(run({ "resume", id(1) }).status, 0);
+    EXPECT_NE(run({ "downloads" }).out.find(id(1) + "  queued"), std::string::npos);
+
+    EXPECT_EQ(run({ "rm", id(2) }).status, 0);
+    EXPECT_EQ(run({ "downloads" }).out.find(id(2)), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(m_env.home() / "Caches" / "videos"));
+    openServices();
+    EXPECT_FALSE(m_services.cache->videoOfID(id(2)));
+    EXPECT_EQ(m_services.cache->videoOfID(id(1))->state(), 0);
+}
+
+} // namespace
+} // namespace kinora::testing

@@ -1,0 +1,85 @@
+#include "service/YCSearchSuggestionService.h"
+
+#include "app/ServiceEndpoints.h"
+#include "tests/support/AppEnvironment.h"
+#include "tools/kinora-sim/Server.h"
+
+#include <gtest/gtest.h>
+
+using kinora::YCSearchSuggestionService;
+
+TEST(YCSearchSuggestionService, ParsesOnlyScriptWrappedArrays)
+{
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::optional<List> expected;
+    };
+    const std::vector<Case> cases {
+        { "wrapped", R"(window.google.ac.h(["abc",[["abc def",0],["abcd",0,[131]]],{"k":1}]))", List { "abc def", "abcd" } },
+        { "no suggestions", R"(cb(["zzz",[]]))", List {} },
+        { "a parenthesis inside", R"(f(["(a",[["(a) b",0]]]))", List { "(a) b" } },
+        { "plain JSON", R"(["abc",[["abc def",0]]])", std::nullopt },
+        { "plain JSON with a parenthesis", R"(["a(",[["abc def",0]]])", std::nullopt },
+        { "truncated", R"(window.google.ac.h(["abc",[["abc def",0],["ab)", std::nullopt },
+        { "HTML", "<!DOCTYPE html><html><head><title>Error (404)</title></head><body></body></html>", std::nullopt },
+        { "empty", "", std::nullopt },
+        { "only the call", "f()", std::nullopt },
+        { "no element 1", R"(f(["abc"]))", std::nullopt },
+        { "element 1 not a list", R"(f(["abc",{"a":1}]))", std::nullopt },
+        { "a suggestion that is not a list", R"(f(["abc",["abc def"]]))", std::nullopt },
+        { "a suggestion that is not text", R"(f(["abc",[[12,0]]]))", std::nullopt },
+        { "an object", R"(f({"1":[["a",0]]}))", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YCSearchSuggestionService::parseSuggestions(c.answer), c.expected) << c.name;
+}
+
+TEST(YCSearchSuggestionService, AddressTrimsAndEncodes)
+{
+    kinora::ServiceEndpoints endpoints;
+    kinora::ServiceEndpoints::setCurrent(endpoints);
+    EXPECT_EQ(YCSearchSuggestionService::suggestionURL("   \n "), "http://suggestqueries.google.com/complete/search?client=youtube&ds=yt&q=");
+    EXPECT_EQ(YCSearchSuggestionService::suggestionURL("\t cats & dogs\n"),
+        "http://suggestqueries.google.com/complete/search?client=youtube&ds=yt&q=cats%20%26%20dogs");
+}
+
+namespace {
+
+class Recorder final : public kinora::KNSearchSuggestionServiceDelegate {
+public:
+    void didReceiveSuggestions(const std::vector<std::string>& suggestions) override { received.push_back(suggestions); }
+    std::vector<std::vector<std::string>> received;
+};
+
+} // namespace
+
+TEST(YCSearchSuggestionService, DeliversOnTheMainThreadFromTheStandIn)
+{
+    kinora::testing::AppEnvironment environment;
+    sim::Server server;
+    ASSERT_TRUE(server.start().ok());
+    kinora::ServiceEndpoints::setCurrent(*kinora::ServiceEndpoints::withOverride(server.baseUrl()));
+
+    std::string prefix;
+    server.withCatalogue([&](const sim::Catalogue& catalogue) { prefix = catalogue.videos().front().title.substr(0, 3); });
+    auto recorder = std::make_shared<Recorder>();
+    YCSearchSuggestionService service(recorder);
+    service.loadSuggestionSearch("  " + prefix + " ");
+    ASSERT_TRUE(environment.mainLoop().runUntil([&] { return !recorder->received.empty(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(recorder->received.size(), 1u);
+    EXPECT_FALSE(recorder->received[0].empty());
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().path, "/complete/search");
+
+    // An answer for a delegate that has gone is dropped.
+    std::weak_ptr<Recorder> gone = recorder;
+    recorder.reset();
+    service.loadSuggestionSearch(prefix);
+    ASSERT_TRUE(environment.mainLoop().runUntil([] { return YCSearchSuggestionService::fetchesInFlight() == 0; }, std::chrono::seconds(10)));
+    environment.mainLoop().runUntilIdle();
+    EXPECT_TRUE(gone.expired());
+    kinora::ServiceEndpoints::setCurrent({});
+}
