@@ -40,6 +40,8 @@ struct Fixture {
 
     Fixture()
     {
+        // The store belongs to the thread of the main run loop: this one.
+        (void)platform::RunLoop::main();
         char pattern[] = "/tmp/kinora-download-bench-XXXXXX";
         root = ::mkdtemp(pattern);
         server = std::make_unique<sim::Server>(1);

@@ -166,8 +166,34 @@ long transportCode(CURLcode code)
 } // namespace
 
 struct HttpSession::Impl {
-    detail::CurlEasyPtr curl { detail::makeCurlEasy() };
+    detail::CurlEasyPtr curl { makeConfiguredHandle() };
     char errorBuffer[CURL_ERROR_SIZE] {};
+
+    // The options every request shares, set once. The handle is never reset between
+    // requests (curl_easy_reset would leak the cookie engine's file list each time);
+    // run() sets every option that differs from one request to the next instead.
+    static detail::CurlEasyPtr makeConfiguredHandle()
+    {
+        detail::CurlEasyPtr curl = detail::makeCurlEasy();
+        if (!curl)
+            return curl;
+        CURL* handle = curl.get();
+        // The share's DNS cache, TLS sessions and cookies (HTTPCookieStorage).
+        curl_easy_setopt(handle, CURLOPT_SHARE, detail::sharedCurlHandle());
+        // Turns the cookie engine on; "" reads no file.
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+        // Addresses may come from documents: never let one reach local files or other schemes.
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+        return curl;
+    }
 
     // Runs one transfer; on success the transfer holds the head and the body.
     Status run(const HttpRequest& request, Transfer& transfer)
@@ -175,8 +201,6 @@ struct HttpSession::Impl {
         if (!curl)
             return transportError(kTransportUnknown, "The network library could not be started.", request.url);
         CURL* handle = curl.get();
-        // A reset keeps the handle's open connections and caches, and drops every option.
-        curl_easy_reset(handle);
         transfer.curl = handle;
         transfer.request = &request;
         errorBuffer[0] = '\0';
@@ -191,35 +215,26 @@ struct HttpSession::Impl {
             return transportError(kTransportUnknown, "Out of memory.", request.url);
 
         curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(handle, CURLOPT_SHARE, detail::sharedCurlHandle());
-        // Turns the cookie engine on (with the share's cookies; "" reads no file).
-        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
-        // Addresses may come from documents: never let one reach local files or other schemes.
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, request.maxRedirects);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeout.count()));
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytes);
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedTime.count()));
-        if (request.totalTimeout)
-            curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(request.totalTimeout->count()));
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.totalTimeout ? static_cast<long>(request.totalTimeout->count()) : 0L);
         // Byte ranges count the bytes as stored, so a ranged request asks for no encoding.
-        if (!request.headers.contains("Range") && !request.headers.contains("Accept-Encoding"))
-            curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-        if (!transfer.handler)
-            curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+        const bool decode = !request.headers.contains("Range") && !request.headers.contains("Accept-Encoding");
+        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, decode ? "" : nullptr);
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.handler ? 0 : request.maxBodyBytes));
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
-        if (request.method == "GET") {
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-        } else if (request.method == "HEAD") {
+        // The method, from a clean state: no body, no custom verb, no HEAD.
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        if (request.method == "HEAD") {
             curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-        } else {
+        } else if (request.method != "GET") {
             if (request.method != "POST")
                 curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
             if (request.method == "POST" || !request.body.empty()) {
@@ -228,17 +243,19 @@ struct HttpSession::Impl {
             }
         }
 
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
 
         const CURLcode code = curl_easy_perform(handle);
-        // Nothing of this request may be used by the next one on this handle.
+        // Nothing of this request (its header list, its body, its transfer) outlives it.
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, nullptr);
+        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
 
         if (code == CURLE_OK) {
             // A response without a body has not shown its head yet.

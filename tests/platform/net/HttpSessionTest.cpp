@@ -37,16 +37,23 @@ TEST_F(HttpSessionTest, MethodsAndBodiesGoOverTheWire)
     ASSERT_TRUE(posted.ok());
     EXPECT_EQ(posted->status, 401); // a status is a response, not an error
 
-    auto deleted = perform(HttpRequest("DELETE", url("/feeds/api/users/default/favorites/x")));
-    ASSERT_TRUE(deleted.ok());
+    // The same handle serves every request of this thread: nothing of one may leak into
+    // the next (method, body, headers).
+    for (const char* method : { "GET", "DELETE", "HEAD", "GET" })
+        ASSERT_TRUE(perform(HttpRequest(method, url("/feeds/api/videos?q=x"))).ok()) << method;
 
     const auto requests = server().requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 5u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].body, post.body);
     EXPECT_EQ(requests[0].header("Content-Type"), "application/atom+xml; charset=utf-8");
     EXPECT_TRUE(requests[0].header("Expect").empty());
-    EXPECT_EQ(requests[1].method, "DELETE");
+    const char* methods[] = { "GET", "DELETE", "HEAD", "GET" };
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_EQ(requests[i].method, methods[i - 1]);
+        EXPECT_TRUE(requests[i].body.empty()) << methods[i - 1];
+        EXPECT_TRUE(requests[i].header("Content-Type").empty()) << methods[i - 1];
+    }
 }
 
 TEST_F(HttpSessionTest, RedirectsAreFollowedAndTheEffectiveUrlReported)

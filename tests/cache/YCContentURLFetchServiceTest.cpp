@@ -1,0 +1,97 @@
+#include "tests/cache/ServiceDownloadSupport.h"
+
+namespace kinora::testing {
+namespace {
+
+// Records what a resolution delivers, and on which thread.
+class RecordingDelegate final : public YCContentURLFetchServiceDelegate {
+public:
+    void didFetchVideoInfo(const std::vector<platform::Dictionary>& records) override
+    {
+        onMainThread = onMainThread && platform::RunLoop::isMainThread();
+        std::string labels;
+        for (const auto& record : records)
+            labels += (labels.empty() ? "" : " ") + record.at("title").stringValue();
+        outcomes.push_back(labels);
+    }
+    void failedFetchVideoInfo() override
+    {
+        onMainThread = onMainThread && platform::RunLoop::isMainThread();
+        outcomes.push_back("failed");
+    }
+
+    std::vector<std::string> outcomes;
+    bool onMainThread { true };
+};
+
+class YCContentURLFetchServiceTest : public ServiceDownloadTest {
+protected:
+    std::string exampleOf(sim::Playability kind)
+    {
+        std::string found;
+        m_server.withCatalogue([&](const sim::Catalogue& catalogue) {
+            for (const auto& video : catalogue.videos()) {
+                if (video.playability == kind && found.empty())
+                    found = video.id;
+            }
+        });
+        return found;
+    }
+
+    void drain()
+    {
+        waitFor([] { return YCContentURLFetchService::resolutionsInFlightForTesting() == 0; });
+        m_env.mainLoop().runUntilIdle();
+    }
+};
+
+TEST_F(YCContentURLFetchServiceTest, DeliversOnceOnTheMainThread)
+{
+    struct Case {
+        std::string videoID;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { findVideo({ 36, 18, 22, 37 }), "240p 360p 720p 1080p" },
+        { findVideo({ 36, 18 }, { 22, 37 }), "240p 360p" },
+        { exampleOf(sim::Playability::Fails), "failed" },
+        { exampleOf(sim::Playability::MapLast), "failed" },
+        { exampleOf(sim::Playability::UnsupportedOnly), "failed" },
+        { "abcdefghijk", "failed" }, // unknown to the service
+        { "../../x&a=b", "failed" }, // never sent
+    };
+    for (const auto& c : cases) {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        auto service = YCContentURLFetchService::create(delegate);
+        service->fetchContentURLOfVideoID(c.videoID);
+        EXPECT_EQ(service->videoID(), c.videoID);
+        drain();
+        EXPECT_EQ(delegate->outcomes, std::vector<std::string> { c.expected }) << c.videoID;
+        EXPECT_TRUE(delegate->onMainThread);
+    }
+    for (const auto& request : m_server.requests())
+        EXPECT_EQ(request.query.find(".."), std::string::npos);
+}
+
+TEST_F(YCContentURLFetchServiceTest, EachRequestResolvesItsOwnVideoAndAGoneDelegateGetsNothing)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto service = YCContentURLFetchService::create(delegate);
+    service->fetchContentURLOfVideoID(findVideo({ 36, 18 }, { 22, 37 }));
+    service->fetchContentURLOfVideoID(exampleOf(sim::Playability::Fails));
+    drain();
+    std::sort(delegate->outcomes.begin(), delegate->outcomes.end());
+    EXPECT_EQ(delegate->outcomes, (std::vector<std::string> { "240p 360p", "failed" }));
+
+    auto gone = std::make_shared<RecordingDelegate>();
+    std::weak_ptr<RecordingDelegate> watch = gone;
+    auto orphaned = YCContentURLFetchService::create(gone);
+    orphaned->fetchContentURLOfVideoID(findVideo({ 18 }));
+    gone.reset();
+    orphaned.reset(); // the resolution keeps the service; the delegate is simply gone
+    drain();
+    EXPECT_TRUE(watch.expired());
+}
+
+} // namespace
+} // namespace kinora::testing
