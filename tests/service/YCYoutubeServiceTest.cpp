@@ -4,6 +4,8 @@
 #include "platform/gdata/Namespaces.h"
 #include "service/FeedAddresses.h"
 #include "service/YCFeedStringGenerator.h"
+#include "platform/foundation/LanguageSwitcher.h"
+#include "platform/foundation/Log.h"
 
 #include <httplib.h>
 
@@ -511,6 +513,27 @@ public:
             body += "<entry><id>a</id><title>one</title></entry></feed>";
             response.set_content(body, "application/atom+xml");
         });
+        // Broken answers: an HTML error page with status 200, a cut-off document, absurd numbers.
+        m_server.Get(R"(/feeds/api/broken/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
+            const std::string kind = request.matches[1];
+            std::string body;
+            if (kind == "html") {
+                body = "<!DOCTYPE html><html><body><h1>Service unavailable</h1></body></html>";
+                response.set_content(body, "text/html");
+                return;
+            }
+            if (kind == "truncated")
+                body = "<?xml version='1.0'?><feed xmlns='http://www.w3.org/2005/Atom'><entry><title>cut";
+            else
+                body = "<?xml version='1.0'?><feed xmlns='http://www.w3.org/2005/Atom' xmlns:openSearch='http://a9.com/-/spec/opensearch/1.1/'"
+                       " xmlns:media='http://search.yahoo.com/mrss/' xmlns:yt='http://gdata.youtube.com/schemas/2007'>"
+                       "<openSearch:totalResults>99999999999999999999999</openSearch:totalResults>"
+                       "<entry><title>odd</title><media:group><yt:videoid>abcdefghijk</yt:videoid><yt:duration seconds='-40'/>"
+                       "<media:thumbnail url='http://i/a.jpg' width='-5'/></media:group><yt:statistics viewCount='1e99'/></entry></feed>";
+            response.set_content(body, "application/atom+xml");
+        });
+        // One request per connection, so stopping never waits for an idle keep-alive.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -552,4 +575,32 @@ TEST_F(YCYoutubeServiceTest, TotalCountIsCappedAndTakenFromTheFirstPage)
         EXPECT_EQ(service->loadCount(), 2);
         EXPECT_FALSE(service->hasMore());
     }
+}
+
+TEST_F(YCYoutubeServiceTest, BrokenAnswersGiveErrorsOrEmptyValues)
+{
+    CannedFeedServer canned;
+    ASSERT_TRUE(ServiceEndpoints::configure(canned.baseUrl()));
+    for (const char* kind : { "html", "truncated" }) {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        auto service = YCYoutubeService::create(delegate);
+        service->loadWithQuery(Query(canned.baseUrl() + "/feeds/api/broken/" + kind));
+        ASSERT_TRUE(waitForCalls(*delegate, 1));
+        EXPECT_TRUE(delegate->calls[0].error) << kind;
+        EXPECT_FALSE(delegate->calls[0].entries) << kind;
+        EXPECT_FALSE(service->hasMore());
+        EXPECT_EQ(service->loadCount(), 0);
+    }
+
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto service = YCYoutubeService::create(delegate);
+    service->loadWithQuery(Query(canned.baseUrl() + "/feeds/api/broken/absurd"));
+    ASSERT_TRUE(waitForCalls(*delegate, 1));
+    ASSERT_FALSE(delegate->calls[0].error) << delegate->calls[0].error->localizedDescription();
+    ASSERT_EQ(delegate->calls[0].entries->size(), 1u);
+    EXPECT_EQ(service->totalCount(), 0);
+    const auto& video = *delegate->calls[0].entries->front();
+    EXPECT_EQ(YCFeedStringGenerator::durationOfVideo(video), "00:00");
+    EXPECT_EQ(YCFeedStringGenerator::viewCountOfVideo(video), platform::formatPlaceholders(platform::LanguageSwitcher::shared().localizedString("Number_Views"), { "0" }));
+    EXPECT_EQ(YCFeedStringGenerator::thumbnailUrlOfVideo(video), "http://i/a.jpg");
 }
