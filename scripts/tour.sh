@@ -29,6 +29,13 @@ run link "https://www.youtube.com/watch?v=abcdefghijk&feature=share"
 run link "${service:-https://youtu.be}/abcdefghijk?t=10"
 echo "\$ kinora link https://example.com/  (not a video link: exit 1)"
 if "$kinora" --home "$home" link https://example.com/; then exit 1; fi
+# The service's feeds need the service: the stand-in when the tour is given one.
+if [ -n "$service" ]; then
+    run feed featured --page-size 5
+    run feed category:Music:top_rated --region Germany --time this_week --page-size 3
+    run search cat --duration short --page-size 3
+    run --json search Kitten --channels --page-size 2
+fi
 
 if [ -n "$service" ]; then
     # Downloads: one short video of the stand-in service (its 360p stream made 1 MiB).
