@@ -6,6 +6,7 @@
 #include "service/YCSearchSuggestionService.h"
 #include "service/YCYouTubeSessionService.h"
 #include "service/commands/AccountCommandSupport.h"
+#include "service/commands/AccountFeedNames.h"
 #include "service/commands/AccountFeedCommands.h"
 
 #include <memory>
@@ -111,6 +112,7 @@ void registerAccountCommands(platform::cli::CommandRegistry& registry)
 {
     // Feed commands run with the account when one is signed in.
     YCYouTubeSessionService::installFeedAccountSession();
+    addAccountFeedNames();
     registerSignIn(registry);
     registerSignOut(registry);
     registerSuggest(registry);

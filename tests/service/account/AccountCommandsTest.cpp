@@ -134,3 +134,45 @@ TEST_F(AccountCommandsTest, Suggest)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_FALSE(nlohmann::json::parse(outcome.out)["suggestions"].empty());
 }
+
+TEST_F(AccountCommandsTest, AccountListsInTheFeedCommand)
+{
+    for (const char* name : { "favorites", "watch_later", "history", "subscription_videos" }) {
+        auto refused = kinora({ "feed", name });
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_EQ(refused.err, "kinora: Login Required: You have to log into your YouTube account first\n") << name;
+    }
+    ASSERT_EQ(kinora({ "signin" }).status, 0);
+    server.clearRequests();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string kind;
+        std::vector<std::string> parameters;
+        bool sendsPageSize;
+    };
+    const std::vector<Case> cases {
+        { "subscription_videos", "/feeds/api/users/default/newsubscriptionvideos", "video", { "max-results=24" }, true },
+        { "recommendations", "/feeds/api/users/default/recommendations", "video", { "max-results=24" }, true },
+        { "favorites", "/feeds/api/users/default/favorites", "video", { "max-results=24" }, true },
+        { "watch_later", "/feeds/api/users/default/watch_later", "video", { "orderby=reversedPosition", "max-results=50" }, true },
+        { "playlists", "/feeds/api/users/default/playlists", "playlist", { "max-results=24" }, true },
+        { "uploads", "/feeds/api/users/default/uploads", "video", { "max-results=24" }, true },
+        { "history", "/feeds/api/users/default/watch_history", "video", {}, false },
+    };
+    for (const auto& c : cases) {
+        server.clearRequests();
+        auto outcome = kinora({ "--json", "feed", c.name });
+        ASSERT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+        const auto document = nlohmann::json::parse(outcome.out);
+        EXPECT_EQ(document["kind"], c.kind) << c.name;
+        EXPECT_FALSE(document["entries"].empty()) << c.name;
+        const auto requests = requestsTo(c.path);
+        ASSERT_EQ(requests.size(), 1u) << c.name;
+        for (const auto& parameter : c.parameters)
+            EXPECT_NE(requests[0].query.find(parameter), std::string::npos) << c.name << ": " << requests[0].query;
+        if (!c.sendsPageSize)
+            EXPECT_EQ(requests[0].query.find("max-results"), std::string::npos) << c.name << ": " << requests[0].query;
+    }
+}
