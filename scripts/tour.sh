@@ -47,3 +47,38 @@ if [ -n "$service" ]; then
     run downloads
     run library
 fi
+
+if [ -n "$service" ]; then
+    # The account. Without a browser the sign-in prints its address; opening it is the
+    # user's part, done here with curl (the stand-in's authorization page consents at once
+    # and sends the browser back to the command's loopback listener).
+    echo "\$ kinora whoami  (nobody signed in: exit 1)"
+    if "$kinora" --home "$home" --service "$service" whoami; then exit 1; fi
+    echo "\$ kinora signin --no-browser"
+    "$kinora" --home "$home" --service "$service" signin --no-browser >"$home/signin.txt" &
+    signin=$!
+    tries=0
+    until address="$(sed -n 's/^  \(http.*\)$/\1/p' "$home/signin.txt")" && [ -n "$address" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 100 ] || ! kill -0 "$signin" 2>/dev/null; then
+            echo "the sign-in printed no address" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    curl -fsSL "$address" >/dev/null
+    wait "$signin"
+    cat "$home/signin.txt"
+    echo
+    run whoami
+    run feed watch_later --page-size 3
+    run suggest "work"
+    subscription="$("$kinora" --home "$home" --service "$service" --json subscriptions | sed -n 's/.*"username": *"\([^"]*\)".*/\1/p' | head -n 1)"
+    run subscriptions rm "$subscription"
+    run subscriptions add "$subscription"
+    run playlist-new "Tour"
+    run add -- "$video" "Tour"
+    run rate -- "$video" like
+    run comment -- "$video" "Seen on the tour."
+    run signout
+fi

@@ -213,8 +213,10 @@ void registerFeed(platform::cli::CommandRegistry& registry)
         if (!options->time.empty())
             nameOptions.time = options->time;
         auto request = FeedNameTable::shared().resolve(options->name, nameOptions);
+        // A name refuses with kFailure when the list cannot be had now (an account list
+        // while nobody is signed in); anything else is a wrong name.
         if (!request)
-            return context.fail(request.error().localizedDescription(), kUsage);
+            return context.fail(request.error().localizedDescription(), request.error().code() == kFailure ? kFailure : kUsage);
         return runList(context, *request, options->list);
     });
     feed->add_option("NAME", options->name, "A feed name or an address on the feed host")->required();
