@@ -3,6 +3,7 @@
 #include "app/ServiceEndpoints.h"
 #include "app/commands/AppCommands.h"
 #include "cache/commands/CacheCommands.h"
+#include "service/commands/FeedCommands.h"
 #include "cache/commands/DownloadCommands.h"
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/UserDefaults.h"
@@ -20,6 +21,7 @@ KinoraCommandLine::KinoraCommandLine()
 
     registerAppCommands(m_registry);
     registerCacheCommands(m_registry);
+    registerFeedCommands(m_registry);
     registerDownloadCommands(m_registry);
 }
 

@@ -54,13 +54,14 @@ Result<std::filesystem::path> FileKeychainBackend::itemPath(const std::string& i
 
 Status FileKeychainBackend::prepareDirectory() const
 {
-    if (::mkdir(m_directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        // The parent may be missing too; it gets the same protection.
+    bool created = ::mkdir(m_directory.c_str(), 0700) == 0;
+    if (!created && errno != EEXIST) {
         if (errno != ENOENT)
             return posixError("Cannot create", m_directory);
         std::error_code ignored;
         std::filesystem::create_directories(m_directory.parent_path(), ignored);
-        if (::mkdir(m_directory.c_str(), 0700) != 0 && errno != EEXIST)
+        created = ::mkdir(m_directory.c_str(), 0700) == 0;
+        if (!created && errno != EEXIST)
             return posixError("Cannot create", m_directory);
     }
     struct stat info {};
@@ -70,6 +71,8 @@ Status FileKeychainBackend::prepareDirectory() const
         return Error(kDomain, ENOTDIR, m_directory.string() + " is not a directory");
     if (!isPrivate(info))
         return Error(kDomain, EACCES, "Refusing to keep the sign-in in " + m_directory.string() + ": others can enter it (it must be mode 0700 and yours)");
+    if (created && m_creationObserver)
+        m_creationObserver(m_directory);
     return success();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/auth/KeychainBackend.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace platform::auth {
 
@@ -13,6 +14,9 @@ namespace platform::auth {
 class FileKeychainBackend final : public KeychainBackend {
 public:
     explicit FileKeychainBackend(std::filesystem::path directory) : m_directory(std::move(directory)) {}
+
+    // Called once when the directory is created (the first item kept on this installation).
+    void setCreationObserver(std::function<void(const std::filesystem::path&)> observer) { m_creationObserver = std::move(observer); }
 
     Result<std::optional<std::string>> find(const std::string& itemName) override;
     Status store(const std::string& itemName, const std::string& secret) override;
@@ -27,6 +31,7 @@ private:
     Status prepareDirectory() const;
 
     const std::filesystem::path m_directory;
+    std::function<void(const std::filesystem::path&)> m_creationObserver;
 };
 
 } // namespace platform::auth

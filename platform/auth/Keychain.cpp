@@ -36,9 +36,9 @@ Result<std::shared_ptr<KeychainBackend>> Keychain::backend()
         m_backend = std::make_shared<SecretServiceKeychainBackend>();
     } else {
         auto file = std::make_shared<FileKeychainBackend>(defaultFileDirectory());
-        static std::once_flag said;
-        std::call_once(said, [&] {
-            logLine("No keyring was found; the sign-in is kept in files only you can read, in " + file->directory().string());
+        // Said when the first item is kept, which happens once per installation.
+        file->setCreationObserver([](const std::filesystem::path& directory) {
+            logLine("No keyring was found; the sign-in is kept in files only you can read, in " + directory.string());
         });
         m_backend = std::move(file);
     }

@@ -10,7 +10,7 @@ namespace platform::auth {
 
 // The keychain: secrets by item name. The backend is the desktop's keyring (Secret
 // Service) when one answers, otherwise private files beside the preferences; the
-// first use without a keyring says so once in the log. A keyring that exists but
+// first item kept without a keyring says so once in the log. A keyring that exists but
 // refuses or stays locked is reported, never bypassed for the file. Main thread only.
 class Keychain {
 public:

@@ -48,6 +48,8 @@ Status OAuth2LoopbackListener::start(Handler handler)
             "text/html; charset=utf-8");
         handler(std::move(redirect));
     });
+    // One request per connection, so stopping never waits for an idle browser connection.
+    m_server->set_keep_alive_max_count(1);
     // One request at a time is plenty, and keeps m_answered on one thread.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(1); };
     m_port = m_server->bind_to_any_port("127.0.0.1");

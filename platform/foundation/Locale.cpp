@@ -18,7 +18,12 @@ std::string Locale::currentIdentifier()
     std::lock_guard lock(g_mutex);
     if (!g_identifier.empty())
         return g_identifier;
-    return icu::Locale::getDefault().getName();
+    // Without a locale set (LANG=C), ICU's default is en_US_POSIX, which writes numbers
+    // without grouping and dates in a raw form no user chose; such a device reads as en_US.
+    const std::string name = icu::Locale::getDefault().getName();
+    if (name.empty() || name == "en_US_POSIX" || name == "c" || name == "C")
+        return "en_US";
+    return name;
 }
 
 void Locale::setCurrentIdentifier(const std::string& identifier)

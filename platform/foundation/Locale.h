@@ -5,7 +5,7 @@
 namespace platform {
 
 // The locale that number and date formatters follow: the device's (ICU's default,
-// taken from LANG / LC_ALL) unless a program or a test sets another identifier
+// taken from LANG / LC_ALL; en_US when none is set) unless a program or a test sets another identifier
 // ("de_DE", "en_US"). Thread-safe.
 class Locale {
 public:

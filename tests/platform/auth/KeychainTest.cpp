@@ -24,6 +24,11 @@ TEST(FileKeychainBackend, KeepsItemsPrivateAndReplacesThemWhole)
     kinora::testing::TemporaryDirectory home;
     const auto directory = home.path() / "config" / "keyring";
     FileKeychainBackend backend(directory);
+    int created = 0;
+    backend.setCreationObserver([&](const std::filesystem::path& path) {
+        EXPECT_EQ(path, directory);
+        ++created;
+    });
 
     auto missing = backend.find("Kinoraview");
     ASSERT_TRUE(missing);
@@ -33,6 +38,8 @@ TEST(FileKeychainBackend, KeepsItemsPrivateAndReplacesThemWhole)
     EXPECT_EQ(modeOf(directory), 0700u);
     EXPECT_EQ(modeOf(directory / "Kinoraview"), 0600u);
     ASSERT_TRUE(backend.store("Kinoraview", "second"));
+    // Said once, when the directory came to be.
+    EXPECT_EQ(created, 1);
     auto found = backend.find("Kinoraview");
     ASSERT_TRUE(found);
     EXPECT_EQ(**found, "second");
