@@ -314,6 +314,29 @@ std::variant<std::vector<std::shared_ptr<KNVideo>>, int> findVideos(CommandConte
     return videos;
 }
 
+// Pause and resume: every named video must exist and be unfinished; all get the new state
+// in one save.
+int setStateOfUnfinished(CommandContext& context, const std::vector<std::string>& ids, std::int32_t state, const std::string& jsonKey, const std::string& summary)
+{
+    auto store = services();
+    auto found = findVideos(context, *store.cache, ids);
+    if (auto* status = std::get_if<int>(&found))
+        return *status;
+    const auto& videos = std::get<0>(found);
+    for (const auto& video : videos) {
+        if (video->state() == 2)
+            return context.fail(video->videoID() + " is already downloaded");
+    }
+    for (const auto& video : videos)
+        video->setState(state);
+    store.cache->save();
+    if (context.json())
+        context.emit({ { jsonKey, ids } });
+    else
+        context.out() << summary << '\n';
+    return kSuccess;
+}
+
 } // namespace
 
 void registerDownloadCommands(platform::cli::CommandRegistry& registry)
@@ -355,42 +378,14 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry)
 
     auto idOptions = std::make_shared<IdOptions>();
     auto* pause = registry.addCommand("pause", "Pause downloads (their bytes are kept)", [idOptions](CommandContext& context) {
-        auto store = services();
-        auto found = findVideos(context, *store.cache, idOptions->ids);
-        if (auto* status = std::get_if<int>(&found))
-            return *status;
-        for (const auto& video : std::get<0>(found)) {
-            if (video->state() == 2)
-                return context.fail(video->videoID() + " is already downloaded");
-        }
-        for (const auto& video : std::get<0>(found))
-            video->setState(4);
-        store.cache->save();
-        if (!context.json())
-            context.out() << "Paused " << idOptions->ids.size() << (idOptions->ids.size() == 1 ? " download\n" : " downloads\n");
-        else
-            context.emit({ { "paused", idOptions->ids } });
-        return kSuccess;
+        return setStateOfUnfinished(context, idOptions->ids, 4, "paused",
+            "Paused " + std::to_string(idOptions->ids.size()) + (idOptions->ids.size() == 1 ? " download" : " downloads"));
     });
     pause->add_option("ID", idOptions->ids, "Video IDs")->required();
 
     auto* resume = registry.addCommand("resume", "Queue paused or failed downloads again (kinora download runs them)", [idOptions](CommandContext& context) {
-        auto store = services();
-        auto found = findVideos(context, *store.cache, idOptions->ids);
-        if (auto* status = std::get_if<int>(&found))
-            return *status;
-        for (const auto& video : std::get<0>(found)) {
-            if (video->state() == 2)
-                return context.fail(video->videoID() + " is already downloaded");
-        }
-        for (const auto& video : std::get<0>(found))
-            video->setState(0);
-        store.cache->save();
-        if (!context.json())
-            context.out() << "Queued " << idOptions->ids.size() << (idOptions->ids.size() == 1 ? " download" : " downloads") << "; kinora download continues them\n";
-        else
-            context.emit({ { "queued", idOptions->ids } });
-        return kSuccess;
+        return setStateOfUnfinished(context, idOptions->ids, 0, "queued",
+            "Queued " + std::to_string(idOptions->ids.size()) + (idOptions->ids.size() == 1 ? " download" : " downloads") + "; kinora download continues them");
     });
     resume->add_option("ID", idOptions->ids, "Video IDs")->required();
 
