@@ -152,10 +152,13 @@ TEST_F(DownloadOddAnswersTest, ADownloadDoesNotWaitForItsStartReport)
     auto operation = std::dynamic_pointer_cast<YCVideoDownloadOperation>(m_manager->operationOfVideo(*video));
     ASSERT_TRUE(operation);
     // The resolver's answer needs the main run loop; from then on the loop stands still.
+    // The start report may or may not have been applied by the time the answer is in (it is
+    // posted right after the address is known); either way nothing later can be applied,
+    // so the body must arrive without the main loop's help.
     ASSERT_TRUE(waitFor([&] { return operation->URL().has_value(); }));
     for (int i = 0; i < 5000 && operation->writtenBytes() < static_cast<std::int64_t>(kSize); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(video->state(), 0);
+    EXPECT_LT(video->state(), 2);
     EXPECT_EQ(operation->writtenBytes(), static_cast<std::int64_t>(kSize));
     ASSERT_TRUE(waitFor([&] { return video->state() == 2; }));
 }
