@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,5 @@ namespace platform::auth {
 // application/x-www-form-urlencoded text of the pairs, in order; every character but
 // ASCII letters, digits and "-._~" is percent-encoded.
 std::string formEncoded(const std::vector<std::pair<std::string, std::string>>& pairs);
-std::string percentEncoded(std::string_view text);
 
 } // namespace platform::auth

@@ -1,5 +1,7 @@
 #include "platform/gdata/Query.h"
 
+#include "platform/net/PercentEncoding.h"
+
 #include <algorithm>
 
 namespace platform::gdata {
@@ -29,24 +31,6 @@ std::optional<std::string> Query::parameter(const std::string& name) const
     return std::nullopt;
 }
 
-std::string Query::percentEncoded(std::string_view text)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        }
-    }
-    return out;
-}
-
 std::string Query::fullURL() const
 {
     std::string url = m_feedURL;
@@ -55,9 +39,9 @@ std::string Query::fullURL() const
     char separator = url.find('?') == std::string::npos ? '?' : '&';
     for (const auto& [name, value] : m_parameters) {
         url += separator;
-        url += percentEncoded(name);
+        url += net::percentEncoded(name);
         url += '=';
-        url += percentEncoded(value);
+        url += net::percentEncoded(value);
         separator = '&';
     }
     return url;

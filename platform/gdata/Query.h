@@ -32,9 +32,6 @@ public:
 
     std::string fullURL() const;
 
-    // Percent-encodes everything but the unreserved characters (RFC 3986).
-    static std::string percentEncoded(std::string_view);
-
 private:
     std::string m_feedURL;
     std::vector<std::pair<std::string, std::string>> m_parameters;

@@ -172,7 +172,8 @@ TEST_F(AccountCommandsTest, AccountListsInTheFeedCommand)
         ASSERT_EQ(requests.size(), 1u) << c.name;
         for (const auto& parameter : c.parameters)
             EXPECT_NE(requests[0].query.find(parameter), std::string::npos) << c.name << ": " << requests[0].query;
-        if (!c.sendsPageSize)
+        if (!c.sendsPageSize) {
             EXPECT_EQ(requests[0].query.find("max-results"), std::string::npos) << c.name << ": " << requests[0].query;
+        }
     }
 }

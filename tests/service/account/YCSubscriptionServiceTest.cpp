@@ -66,8 +66,9 @@ TEST_F(SubscriptionTest, LoadsAllPagesBeforeAnnouncingTheList)
     const std::vector<std::string> starts { "1", "25", "49" };
     for (std::size_t i = 0; i < pages.size(); ++i) {
         EXPECT_NE(pages[i].query.find("max-results=24"), std::string::npos) << pages[i].query;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(pages[i].query.find("start-index=" + starts[i]), std::string::npos) << pages[i].query;
+        }
     }
     // In feed order: the account's own list, page by page.
     const auto names = userNames(*service->subscriptions());
