@@ -1,7 +1,7 @@
 #include "app/KNAppDelegate.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 
 namespace kinora {
 

@@ -1,9 +1,10 @@
 #include "app/YCAppDelegate.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
-#include "app/YCLanguageTable.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/YCLanguageTable.h"
 #include "platform/foundation/Directories.h"
+#include "ui/settings/YCLocaleSelection.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/Log.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <sys/xattr.h>
 
 #ifndef KINORA_SHORT_VERSION
 #define KINORA_SHORT_VERSION ""
@@ -36,19 +36,14 @@ void call(const std::function<void()>& hook)
         hook();
 }
 
-// The tag that tar --exclude-caches, borg, restic and other backup tools honour: a
-// directory holding this file (with this exact first line) is left out of backups.
-constexpr const char* kCacheDirectoryTag =
-    "Signature: 8a477f597d28d172789f06886806bc55\n"
-    "# This file is a cache directory tag created by Kinora.\n"
-    "# For information about cache directory tags, see https://bford.info/cachedir/\n";
-
-// The freedesktop.org extended attribute that asks backup tools to skip a file.
-constexpr const char* kBackupAttribute = "user.xdg.robots.backup";
-
 } // namespace
 
-YCAppDelegate::YCAppDelegate() = default;
+YCAppDelegate::YCAppDelegate()
+{
+    // A new delegate starts with the offline features on, until initMise decides.
+    OfflineFeatures::setEnabled(true);
+}
+
 YCAppDelegate::~YCAppDelegate() = default;
 
 std::shared_ptr<YCAppDelegate> YCAppDelegate::sharedDelegate()
@@ -130,6 +125,13 @@ void YCAppDelegate::applicationWillTerminate()
     call(m_hooks.backupCookies);
 }
 
+void YCAppDelegate::releaseServices()
+{
+    call(m_hooks.releaseServices);
+    if (m_reachWifi)
+        m_reachWifi->stopNotifier();
+}
+
 void YCAppDelegate::saveContext()
 {
     call(m_hooks.saveContext);
@@ -167,29 +169,7 @@ std::filesystem::path YCAppDelegate::applicationCacheDirectory() const
 
 bool YCAppDelegate::addSkipBackupAttributeToItemAtURL(const std::filesystem::path& item) const
 {
-    std::error_code error;
-    if (!std::filesystem::exists(item, error))
-        return false;
-    auto fail = [&](const std::string& reason) {
-        platform::logLine(platform::formatPlaceholders("Error excluding %@ from backup %@", { item.filename().string(), reason }));
-        return false;
-    };
-    // Directories get the cache-directory tag, which backup tools read without any
-    // file-system support; every item also gets the extended attribute where the file
-    // system keeps them. A directory is marked when its tag is written, a file when its
-    // attribute is set.
-    const bool isDirectory = std::filesystem::is_directory(item, error);
-    if (isDirectory) {
-        const auto tag = item / "CACHEDIR.TAG";
-        if (!std::filesystem::exists(tag, error)) {
-            if (auto written = platform::writeFileAtomically(tag, kCacheDirectoryTag); !written)
-                return fail(written.error().localizedDescription());
-        }
-    }
-    const char value[] = "false";
-    if (::setxattr(item.c_str(), kBackupAttribute, value, sizeof value - 1, 0) != 0 && !isDirectory)
-        return fail(std::strerror(errno));
-    return true;
+    return platform::addSkipBackupAttribute(item);
 }
 
 void YCAppDelegate::startObserveReachibility()
@@ -251,6 +231,11 @@ void YCAppDelegate::setLanguage(const platform::Dictionary& entry)
         platform::LanguageSwitcher::shared().setLanguage(code);
     else
         platform::LanguageSwitcher::shared().resetToDevice();
+}
+
+std::shared_ptr<YCSettingsSelectionInputViewController> YCAppDelegate::localeSelectionViewController()
+{
+    return languageSelectionViewController(shared_from_this(), availableLanguageTitles(), currentLanguageIndex());
 }
 
 void YCAppDelegate::onSelectChangedToIndex(YCSettingsSelectionInputViewController*, int index)

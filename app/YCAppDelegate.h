@@ -1,6 +1,10 @@
 #pragma once
 
-#include "app/ProductSwitches.h"
+#include "core/OfflineFeatures.h"
+#include "core/ProductSwitches.h"
+#include "core/StartupHooks.h"
+#include "cache/StoreServices.h"
+#include "cache/YCVideoDownloadService.h"
 #include "platform/app/Application.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/Value.h"
@@ -18,12 +22,6 @@ class OperationQueue;
 
 namespace kinora {
 
-class CoreDataStack;
-class YCCoreDataCacheService;
-class YCCoreDataFolderService;
-class YCCoreDataHistoryService;
-class YCCoreDataPBPlaylistService;
-class YCVideoDownloadService;
 
 inline constexpr const char* YCAppDelegateLocaleChangedNotification = "YCAppDelegateLocaleChangedNotification";
 
@@ -36,20 +34,7 @@ inline constexpr const char* YCAppDelegateLocaleChangedNotification = "YCAppDele
 // download manager contribute to start-up and the lifecycle.
 class YCAppDelegate : public YCSettingsSelectionInputDelegate, public std::enable_shared_from_this<YCAppDelegate> {
 public:
-    struct StartupHooks {
-        std::function<void()> restoreCookies;
-        std::function<void()> backupCookies;
-        std::function<void()> loadUserProfileIfSignedIn;
-        // Creates the store services, then the download manager, in that order.
-        std::function<void()> createServices;
-        std::function<void()> saveContext;
-        std::function<void()> registerAudioSession;
-        std::function<void()> skinCustomStyles;
-        // Presents the main tab bar over the splash.
-        std::function<void()> presentMainTabBar;
-        // The download manager's queue, waited on while the application is in the background.
-        std::function<platform::OperationQueue*()> downloadQueue;
-    };
+    using StartupHooks = kinora::StartupHooks;
 
     YCAppDelegate();
     ~YCAppDelegate() override;
@@ -71,6 +56,9 @@ public:
     void applicationWillEnterForeground();
     void applicationDidBecomeActive() { }
     void applicationWillTerminate();
+    // End of process, after applicationWillTerminate: the services go, in the reverse
+    // order of start-up.
+    void releaseServices();
 
     // Product switches.
     bool enableQualitySelection() const { return ProductSwitches::enableQualitySelection; }
@@ -79,8 +67,8 @@ public:
     bool downloadInDefaultQuality() const { return ProductSwitches::downloadInDefaultQuality; }
     std::string defaultFolderName() const { return ProductSwitches::defaultFolderName; }
     bool quickCacheDefault() const { return ProductSwitches::quickCacheDefault; }
-    bool mise() const { return m_mise; }
-    void setMise(bool mise) { m_mise = mise; }
+    bool mise() const { return OfflineFeatures::enabled(); }
+    void setMise(bool mise) { OfflineFeatures::setEnabled(mise); }
 
     bool movieInFullscreen() const { return m_movieInFullscreen; }
     void setMovieInFullscreen(bool value) { m_movieInFullscreen = value; }
@@ -121,33 +109,31 @@ public:
 
     platform::BackgroundTaskIdentifier backgroundTask() const { return m_backgroundTask; }
 
-    // The local store and its shared services, handed over by the createServices hook
-    // and kept for the life of the process (none before start-up).
-    const std::shared_ptr<CoreDataStack>& coreDataStack() const { return m_coreDataStack; }
-    const std::shared_ptr<YCCoreDataCacheService>& coreDataCacheService() const { return m_coreDataCacheService; }
-    const std::shared_ptr<YCCoreDataHistoryService>& coreDataHistoryService() const { return m_coreDataHistoryService; }
-    const std::shared_ptr<YCCoreDataFolderService>& coreDataFolderService() const { return m_coreDataFolderService; }
-    const std::shared_ptr<YCCoreDataPBPlaylistService>& coreDataPBPlaylistService() const { return m_coreDataPBPlaylistService; }
+    // The local store and its shared services, made by the createServices hook and kept
+    // until shutdown (none before start-up).
+    const std::shared_ptr<CoreDataStack>& coreDataStack() const { return StoreServices::shared().stack; }
+    const std::shared_ptr<YCCoreDataCacheService>& coreDataCacheService() const { return StoreServices::shared().cache; }
+    const std::shared_ptr<YCCoreDataHistoryService>& coreDataHistoryService() const { return StoreServices::shared().history; }
+    const std::shared_ptr<YCCoreDataFolderService>& coreDataFolderService() const { return StoreServices::shared().folder; }
+    const std::shared_ptr<YCCoreDataPBPlaylistService>& coreDataPBPlaylistService() const { return StoreServices::shared().playlist; }
     void setCoreDataServices(std::shared_ptr<CoreDataStack> stack, std::shared_ptr<YCCoreDataCacheService> cache,
         std::shared_ptr<YCCoreDataHistoryService> history, std::shared_ptr<YCCoreDataFolderService> folder,
         std::shared_ptr<YCCoreDataPBPlaylistService> playlist)
     {
-        m_coreDataStack = std::move(stack);
-        m_coreDataCacheService = std::move(cache);
-        m_coreDataHistoryService = std::move(history);
-        m_coreDataFolderService = std::move(folder);
-        m_coreDataPBPlaylistService = std::move(playlist);
+        StoreServices::setShared({ std::move(stack), std::move(cache), std::move(history), std::move(folder), std::move(playlist) });
     }
 
-    // The download manager, handed over by the createServices hook after the store services.
-    const std::shared_ptr<YCVideoDownloadService>& videoDownloadService() const { return m_videoDownloadService; }
-    void setVideoDownloadService(std::shared_ptr<YCVideoDownloadService> service) { m_videoDownloadService = std::move(service); }
+    // The download manager, made by the createServices hook after the store services.
+    const std::shared_ptr<YCVideoDownloadService>& videoDownloadService() const { return YCVideoDownloadService::sharedService(); }
+    void setVideoDownloadService(std::shared_ptr<YCVideoDownloadService> service) { YCVideoDownloadService::setSharedService(std::move(service)); }
+
+    // The language picker over the language table, reporting to this delegate.
+    std::shared_ptr<YCSettingsSelectionInputViewController> localeSelectionViewController();
 
 protected:
     StartupHooks m_hooks;
 
 private:
-    bool m_mise { true };
     bool m_movieInFullscreen { false };
     bool m_interruptted { false };
     std::string m_shareMessage;
@@ -156,12 +142,6 @@ private:
     std::vector<std::string> m_availableLanguageTitles;
     // A single word, read and written by the main thread and the background waiter.
     std::atomic<platform::BackgroundTaskIdentifier> m_backgroundTask { platform::kBackgroundTaskInvalid };
-    std::shared_ptr<CoreDataStack> m_coreDataStack;
-    std::shared_ptr<YCCoreDataCacheService> m_coreDataCacheService;
-    std::shared_ptr<YCCoreDataHistoryService> m_coreDataHistoryService;
-    std::shared_ptr<YCCoreDataFolderService> m_coreDataFolderService;
-    std::shared_ptr<YCCoreDataPBPlaylistService> m_coreDataPBPlaylistService;
-    std::shared_ptr<YCVideoDownloadService> m_videoDownloadService;
 };
 
 } // namespace kinora

@@ -4,7 +4,7 @@
 // (manager / curl, best run of each) and how much the process's resident memory grew during the manager's
 // transfer, which stays flat because the body goes to the file block by block.
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "cache/KNVideo.h"
 #include "cache/StoreServices.h"
 #include "cache/YCContentURLFetchService.h"

@@ -5,7 +5,7 @@
 #include "cache/KNPBPlaylist.h"
 #include "cache/KNPBVideo.h"
 #include "cache/KNVideo.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 
 #include <cassert>
 

@@ -1,31 +1,39 @@
 #include "cache/DownloadStartupHooks.h"
 
+#include "cache/StoreServices.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/YCVideoDownloadService.h"
 
 namespace kinora {
 
-void installDownloadStartupHooks(YCAppDelegate::StartupHooks& hooks, std::weak_ptr<YCAppDelegate> weakDelegate)
+void installDownloadStartupHooks(StartupHooks& hooks, std::function<std::shared_ptr<platform::Reachability>()> reachWifi,
+    DownloadManagerRole role)
 {
-    hooks.createServices = [weakDelegate, previous = std::move(hooks.createServices)] {
+    hooks.createServices = [reachWifi = std::move(reachWifi), role, previous = std::move(hooks.createServices)] {
         if (previous)
             previous();
-        auto delegate = weakDelegate.lock();
-        if (!delegate || !delegate->coreDataCacheService())
+        const auto& services = StoreServices::shared();
+        if (!services.cache)
             return;
         YCVideoDownloadService::Configuration configuration;
-        configuration.cache = delegate->coreDataCacheService();
-        configuration.folders = delegate->coreDataFolderService();
-        configuration.reachWifi = delegate->reachWifi();
+        configuration.cache = services.cache;
+        configuration.folders = services.folder;
+        configuration.reachWifi = reachWifi ? reachWifi() : nullptr;
+        configuration.runsDownloads = role == DownloadManagerRole::RunsDownloads;
         auto manager = YCVideoDownloadService::create(std::move(configuration));
-        delegate->coreDataCacheService()->setVideoDownloadControl(manager);
-        delegate->setVideoDownloadService(std::move(manager));
+        services.cache->setVideoDownloadControl(manager);
+        YCVideoDownloadService::setSharedService(std::move(manager));
     };
-    hooks.downloadQueue = [weakDelegate]() -> platform::OperationQueue* {
-        auto delegate = weakDelegate.lock();
-        if (!delegate || !delegate->videoDownloadService())
-            return nullptr;
-        return &delegate->videoDownloadService()->queue();
+    hooks.downloadQueue = []() -> platform::OperationQueue* {
+        const auto& manager = YCVideoDownloadService::sharedService();
+        return manager && manager->runsDownloads() ? &manager->queue() : nullptr;
+    };
+    hooks.releaseServices = [previous = std::move(hooks.releaseServices)] {
+        if (const auto& manager = YCVideoDownloadService::sharedService())
+            manager->stopAllDownloads();
+        YCVideoDownloadService::setSharedService(nullptr);
+        if (previous)
+            previous();
     };
 }
 

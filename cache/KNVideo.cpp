@@ -2,7 +2,7 @@
 
 #include "cache/KNFolder.h"
 #include "cache/ThumbnailFetch.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "platform/foundation/Directories.h"
 
 namespace kinora {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/FeedVideoFields.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 #include "platform/store/ManagedObject.h"
-#include "playback/YCAVPlayerVideo.h"
+#include "cache/YCAVPlayerVideo.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,16 +17,6 @@
 namespace kinora {
 
 class KNFolder;
-
-// The fields a cached video takes from a feed entry. The conversion from the feed's
-// entry type fills this; the store side starts here.
-struct FeedVideoFields {
-    std::string videoID;
-    std::string title;
-    std::string author;
-    std::string thumbnailUrl;
-    std::int64_t duration { 0 };
-};
 
 // A cached video, from the moment the user asks for it until it is deleted. The stored
 // attributes live in the managed object; bytesWrtten and hasBeenDeleted live only in

@@ -24,34 +24,44 @@ StoreServices StoreServices::create(std::shared_ptr<CoreDataStack> stack)
     return services;
 }
 
-StoreServices StoreServices::ofSharedDelegate()
+namespace {
+// Main thread only, like the services themselves.
+StoreServices& sharedServices()
 {
-    StoreServices services;
-    if (auto delegate = YCAppDelegate::sharedDelegate()) {
-        services.stack = delegate->coreDataStack();
-        services.cache = delegate->coreDataCacheService();
-        services.history = delegate->coreDataHistoryService();
-        services.folder = delegate->coreDataFolderService();
-        services.playlist = delegate->coreDataPBPlaylistService();
-    }
+    static StoreServices services;
     return services;
 }
+} // namespace
 
-void installStoreStartupHooks(YCAppDelegate::StartupHooks& hooks, std::weak_ptr<YCAppDelegate> weakDelegate)
+const StoreServices& StoreServices::shared()
 {
-    hooks.createServices = [weakDelegate, next = std::move(hooks.createServices)] {
-        if (auto delegate = weakDelegate.lock()) {
-            auto services = StoreServices::create();
-            delegate->setCoreDataServices(services.stack, services.cache, services.history, services.folder, services.playlist);
-        }
+    return sharedServices();
+}
+
+void StoreServices::setShared(StoreServices services)
+{
+    sharedServices() = std::move(services);
+}
+
+void installStoreStartupHooks(StartupHooks& hooks)
+{
+    hooks.createServices = [next = std::move(hooks.createServices)] {
+        StoreServices::setShared(StoreServices::create());
         if (next)
             next();
     };
-    hooks.saveContext = [weakDelegate, next = std::move(hooks.saveContext)] {
-        if (auto delegate = weakDelegate.lock(); delegate && delegate->coreDataStack())
-            delegate->coreDataStack()->saveContext();
+    hooks.saveContext = [next = std::move(hooks.saveContext)] {
+        if (const auto& stack = StoreServices::shared().stack)
+            stack->saveContext();
         if (next)
             next();
+    };
+    hooks.releaseServices = [next = std::move(hooks.releaseServices)] {
+        if (next)
+            next();
+        if (const auto& stack = StoreServices::shared().stack)
+            stack->saveContext();
+        StoreServices::setShared({});
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/YCAppDelegate.h"
+#include "core/StartupHooks.h"
 
 #include <memory>
 
@@ -26,14 +26,17 @@ struct StoreServices {
     static StoreServices create();
     static StoreServices create(std::shared_ptr<CoreDataStack>);
 
-    // The services the shared delegate holds, when start-up has made them.
-    static StoreServices ofSharedDelegate();
+    // The services of this process, once start-up has made them (empty before, and
+    // after shutdown). Main thread only.
+    static const StoreServices& shared();
+    static void setShared(StoreServices);
     explicit operator bool() const { return stack && cache && history && folder && playlist; }
 };
 
-// The local store's part of start-up: createServices makes the store services and hands
-// them to the delegate, then runs the hook it replaced (the download manager comes after
-// the store services); saveContext saves the store, then runs the hook it replaced.
-void installStoreStartupHooks(YCAppDelegate::StartupHooks&, std::weak_ptr<YCAppDelegate>);
+// The local store's part of start-up: createServices makes the store services and makes
+// them the shared ones, then runs the hook it replaced (the download manager comes after
+// the store services); saveContext saves the store, then runs the hook it replaced;
+// releaseServices runs the hook it replaced, then saves and lets the services go.
+void installStoreStartupHooks(StartupHooks&);
 
 } // namespace kinora

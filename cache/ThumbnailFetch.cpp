@@ -1,6 +1,5 @@
 #include "cache/ThumbnailFetch.h"
 
-#include "app/YCAppDelegate.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -69,10 +68,7 @@ std::optional<std::string> fetchBody(const std::string& url)
 
 bool markExcludedFromBackup(const std::filesystem::path& file)
 {
-    if (auto delegate = YCAppDelegate::sharedDelegate())
-        return delegate->addSkipBackupAttributeToItemAtURL(file);
-    // No application delegate (the command line): the marking needs none of its state.
-    return YCAppDelegate().addSkipBackupAttributeToItemAtURL(file);
+    return platform::addSkipBackupAttribute(file);
 }
 
 } // namespace

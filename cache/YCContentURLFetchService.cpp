@@ -1,9 +1,9 @@
 #include "cache/YCContentURLFetchService.h"
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "cache/KNVideo.h"
-#include "cache/StreamInfoParser.h"
-#include "cache/VideoID.h"
+#include "cache/streaminfo/StreamInfoParser.h"
+#include "core/VideoID.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpSession.h"
 

@@ -1,18 +1,18 @@
 #include "cache/YCCoreDataCacheService.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
-#include "app/ProductSwitches.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/ProductSwitches.h"
 #include "cache/CoreDataStack.h"
 #include "cache/KNFolder.h"
 #include "cache/KNHistoryVideo.h"
 #include "cache/KNPBPlaylist.h"
 #include "cache/KNPBVideo.h"
 #include "cache/VideoDownloadControl.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "cache/YCCoreDataPBVideoService.h"
 #include "cache/detail/StoreAlert.h"
-#include "playback/PlayingVideoQuery.h"
+#include "cache/PlayingVideoQuery.h"
 
 #include <algorithm>
 #include <set>

@@ -1,10 +1,10 @@
 #include "cache/YCCoreDataFolderService.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
-#include "app/ProductSwitches.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/ProductSwitches.h"
 #include "cache/CoreDataStack.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/detail/StoreAlert.h"
 

@@ -1,9 +1,9 @@
 #include "cache/YCCoreDataHistoryService.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 #include "cache/CoreDataStack.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 

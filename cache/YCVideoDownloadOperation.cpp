@@ -1,8 +1,7 @@
 #include "cache/YCVideoDownloadOperation.h"
 
-#include "app/YCAppDelegate.h"
 #include "cache/KNVideo.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "cache/YCContentURLFetchService.h"
 #include "cache/YCVideoDownloadService.h"
 #include "platform/foundation/Directories.h"
@@ -182,10 +181,7 @@ std::optional<ContentRange> parseContentRange(std::string_view text)
 
 bool markExcludedFromBackup(const std::filesystem::path& file)
 {
-    if (auto delegate = YCAppDelegate::sharedDelegate())
-        return delegate->addSkipBackupAttributeToItemAtURL(file);
-    // No application delegate (the command line): the marking needs none of its state.
-    return YCAppDelegate().addSkipBackupAttributeToItemAtURL(file);
+    return platform::addSkipBackupAttribute(file);
 }
 
 std::string randomToken()

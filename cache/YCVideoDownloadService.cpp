@@ -1,9 +1,9 @@
 #include "cache/YCVideoDownloadService.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
-#include "app/ProductSwitches.h"
-#include "app/YCAppDelegate.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/ProductSwitches.h"
+#include "core/OfflineFeatures.h"
 #include "cache/DownloadOperation.h"
 #include "cache/KNFolder.h"
 #include "cache/KNHistoryVideo.h"
@@ -48,18 +48,34 @@ std::string YCVideoDownloadService::cacheDestination() { return Preferences::str
 bool YCVideoDownloadService::quickDownload()
 {
     const bool stored = Preferences::boolForKey(keys::kQuickDownload);
-    // Without an application delegate (the command line) the offline features are on,
-    // as in the base delegate.
-    const auto delegate = YCAppDelegate::sharedDelegate();
-    return stored && (!delegate || delegate->mise());
+    return stored && OfflineFeatures::enabled();
 }
 
 void YCVideoDownloadService::setQuickDownload(bool value)
 {
     Preferences::setBool(value, keys::kQuickDownload);
-    const auto delegate = YCAppDelegate::sharedDelegate();
-    const void* poster = delegate ? static_cast<const void*>(delegate->videoDownloadService().get()) : nullptr;
+    const void* poster = sharedService().get();
     platform::NotificationCenter::defaultCenter().post(KNVideoDownloadQuickCacheChangedNotification, poster);
+}
+
+// The shared manager.
+
+namespace {
+std::shared_ptr<YCVideoDownloadService>& sharedManager()
+{
+    static std::shared_ptr<YCVideoDownloadService> manager;
+    return manager;
+}
+} // namespace
+
+const std::shared_ptr<YCVideoDownloadService>& YCVideoDownloadService::sharedService()
+{
+    return sharedManager();
+}
+
+void YCVideoDownloadService::setSharedService(std::shared_ptr<YCVideoDownloadService> manager)
+{
+    sharedManager() = std::move(manager);
 }
 
 // Start-up.
@@ -110,6 +126,8 @@ void YCVideoDownloadService::start()
     }
 
     createDirectoriesIfNotExist();
+    if (!m_configuration.runsDownloads)
+        return;
     // Its closing check queues nothing: the queue does not exist yet.
     addUncachedVideos();
     // Width 0 until the network rule has been applied, so nothing starts early.

@@ -66,6 +66,11 @@ public:
         // Limits for this process only (the command line), in place of the preferences.
         std::optional<int> maxDownloadOverride;
         std::optional<bool> wifiOnlyOverride;
+        // Whether this manager runs downloads. One that does not (a command that only
+        // reads or rearranges the library while another process may be downloading)
+        // still keeps its rules about folders and the destination, and queues videos
+        // for the process that runs them, but repairs, resumes and starts nothing.
+        bool runsDownloads { true };
     };
 
     static constexpr auto kCheckInterval = std::chrono::seconds(5);
@@ -73,6 +78,11 @@ public:
     // Start-up: the live list, the observations, the directories, the repair of the
     // store, the queue and its width, the resumption of unfinished downloads, the timer.
     static std::shared_ptr<YCVideoDownloadService> create(Configuration);
+
+    // The download manager of this process, once start-up has made it (null before, and
+    // after shutdown). Main thread only.
+    static const std::shared_ptr<YCVideoDownloadService>& sharedService();
+    static void setSharedService(std::shared_ptr<YCVideoDownloadService>);
     ~YCVideoDownloadService() override;
     YCVideoDownloadService(const YCVideoDownloadService&) = delete;
     YCVideoDownloadService& operator=(const YCVideoDownloadService&) = delete;
@@ -112,8 +122,9 @@ public:
     std::vector<std::shared_ptr<KNVideo>> downloadingVideos() const;
     const std::shared_ptr<YCCoreDataCacheService>& coreDataVideoService() const { return m_configuration.cache; }
 
-    // The queue the background task waits on.
+    // The queue the background task waits on; only of a manager that runs downloads.
     platform::OperationQueue& queue() { return *m_queue; }
+    bool runsDownloads() const { return m_queue != nullptr; }
     // Operations queued and not yet done with, oldest first.
     const std::vector<std::shared_ptr<DownloadOperation>>& operations() const { return m_operations; }
 

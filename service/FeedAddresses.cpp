@@ -1,6 +1,6 @@
 #include "service/FeedAddresses.h"
 
-#include "app/YCRegionService.h"
+#include "core/YCRegionService.h"
 #include "service/UrlEncoded.h"
 #include "service/YCGDataServiceGoogleYoutube.h"
 

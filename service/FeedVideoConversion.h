@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/KNVideo.h"
+#include "core/FeedVideoFields.h"
 #include "platform/gdata/Entry.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "service/YCAccountCookies.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/web/WebView.h"

@@ -1,7 +1,7 @@
 #include "service/YCFeedStringGenerator.h"
 
-#include "app/PreferenceTable.h"
-#include "app/ServiceEndpoints.h"
+#include "core/PreferenceTable.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/Log.h"

@@ -1,7 +1,7 @@
 #include "service/YCGDataServiceGoogleYoutube.h"
 
-#include "app/ServiceEndpoints.h"
-#include "app/YCRegionService.h"
+#include "core/ServiceEndpoints.h"
+#include "core/YCRegionService.h"
 #include "service/UrlEncoded.h"
 
 namespace kinora {

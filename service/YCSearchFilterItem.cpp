@@ -1,7 +1,7 @@
 #include "service/YCSearchFilterItem.h"
 
 #include "platform/foundation/Log.h"
-#include "ui/chrome/Localized.h"
+#include "core/Localized.h"
 
 namespace kinora {
 

@@ -1,6 +1,6 @@
 #include "service/YCSearchSuggestionService.h"
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpSession.h"
 #include "service/UrlEncoded.h"

@@ -1,16 +1,14 @@
 #include "service/YCYouTubeSessionService.h"
 
-#include "app/ServiceEndpoints.h"
-#include "app/YCApplication.h"
+#include "core/ServiceEndpoints.h"
+#include "core/YCApplication.h"
 #include "platform/auth/OAuth2Provider.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpError.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/web/WebView.h"
 #include "service/KNAccountPages.h"
 #include "service/KNOAuthCredentials.h"
@@ -18,10 +16,7 @@
 #include "service/YCSubscriptionService.h"
 #include "service/FeedAccountSession.h"
 #include "service/YCYoutubeService.h"
-#include "ui/chrome/KNScenes.h"
-#include "ui/chrome/Localized.h"
-#include "ui/chrome/YCLoadingViewController.h"
-#include "ui/chrome/YCNavigationController.h"
+#include "core/Localized.h"
 
 #include <mutex>
 
@@ -88,6 +83,11 @@ std::shared_ptr<OAuth2Authentication> YCYouTubeSessionService::auth()
     return std::make_shared<OAuth2Authentication>(configuration.provider, configuration.clientID, configuration.clientSecret);
 }
 
+void YCYouTubeSessionService::setSignInScreens(std::shared_ptr<YCSignInScreens> screens)
+{
+    s_signInScreens = std::move(screens);
+}
+
 bool YCYouTubeSessionService::isSignedIn()
 {
     return auth()->canAuthorize();
@@ -109,23 +109,13 @@ void YCYouTubeSessionService::signIn(const platform::ui::ViewController::Pointer
         controller->setAddressPresenter(m_addressPresenter);
     m_signInController = controller;
 
-    if (presentingViewController) {
-        // The sign-in pages are the browser's; this screen stands for them until the
-        // browser hands the answer back.
-        auto screen = std::make_shared<platform::ui::ViewController>();
-        screen->setTitle(localized("Sign_in"));
-        screen->navigationItem()->setLeftBarButtonItem(std::make_shared<platform::ui::BarButtonItem>(platform::ui::BarButtonSystemItem::Done,
-            [weakThis](platform::ui::BarButtonItem&) {
-                if (auto self = weakThis.lock())
-                    self->dismissOAuthViewController();
-            }));
-        screen->view()->setAutoresizingMask(platform::ui::AutoresizingFlexibleWidth | platform::ui::AutoresizingFlexibleHeight);
-        auto navigation = std::make_shared<YCNavigationController>(screen);
-        if (platform::ui::userInterfaceIdiom() == platform::ui::UserInterfaceIdiom::Pad)
-            navigation->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FormSheet);
+    if (presentingViewController)
         m_presentingViewController = presentingViewController;
-        m_signInNavigationController = navigation;
-        presentingViewController->presentViewController(navigation, true);
+    if (presentingViewController && s_signInScreens) {
+        m_signInNavigationController = s_signInScreens->presentSignIn(presentingViewController, [weakThis] {
+            if (auto self = weakThis.lock())
+                self->dismissOAuthViewController();
+        });
     }
 
     if (auto started = controller->start(); !started)
@@ -141,14 +131,8 @@ void YCYouTubeSessionService::viewControllerFinishedWithAuth(OAuth2SignInControl
         return;
     }
     setFeedAuthorizer(auth);
-    if (auto navigation = m_signInNavigationController.lock()) {
-        auto loading = std::make_shared<YCLoadingViewController>();
-        loading->setTitle(localized("Sign_in"));
-        loading->view()->setBackgroundColor(platform::ui::Color::black());
-        loading->spinner()->setActivityIndicatorViewStyle(platform::ui::ActivityIndicatorViewStyle::White);
-        loading->spinner()->setColor(platform::ui::Color::whiteColor());
-        navigation->setViewControllers({ loading }, false);
-    }
+    if (auto navigation = m_signInNavigationController.lock(); navigation && s_signInScreens)
+        s_signInScreens->showSignInProgress(*navigation);
     post(KNYoutubeSessionDidSignInNofitiation);
     doSecondLogin();
     loadUserProfile();
@@ -199,13 +183,8 @@ void YCYouTubeSessionService::clickedButtonAtIndex(platform::ui::AlertView&, int
     auto presenting = m_presentingViewController.lock();
     if (!presenting)
         return;
-    auto storyboard = platform::ui::Storyboard::storyboardWithName(KNScenes::kMainStoryboardPhone);
-    auto tutorial = storyboard ? storyboard->instantiateViewControllerWithIdentifier(kTutorialSceneIdentifier) : nullptr;
-    if (!tutorial)
-        return;
-    auto navigation = std::make_shared<YCNavigationController>(tutorial);
-    navigation->setModalPresentationStyle(platform::ui::ModalPresentationStyle::FormSheet);
-    presenting->presentViewController(navigation, true);
+    if (s_signInScreens)
+        s_signInScreens->presentTutorial(presenting);
 }
 
 void YCYouTubeSessionService::signOut(std::function<void()> revoked)
@@ -286,7 +265,7 @@ public:
 
 } // namespace
 
-void YCYouTubeSessionService::installStartupHooks(YCAppDelegate::StartupHooks& hooks)
+void YCYouTubeSessionService::installStartupHooks(StartupHooks& hooks)
 {
     installFeedAccountSession();
     hooks.restoreCookies = [] { YCAccountCookies::restoreCookies(); };

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "app/YCAppDelegate.h"
+#include "core/StartupHooks.h"
 #include "platform/auth/OAuth2SignInController.h"
 #include "platform/gdata/Entry.h"
 #include "platform/foundation/Error.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 #include "platform/web/WebViewDelegate.h"
+#include "service/YCSignInScreens.h"
 #include "service/YCYoutubeServiceDelegate.h"
 
 #include <functional>
@@ -82,14 +83,14 @@ public:
     // Login-failed alert: button 1 opens the tutorial.
     void clickedButtonAtIndex(platform::ui::AlertView&, int buttonIndex) override;
 
-    static constexpr const char* kTutorialSceneIdentifier = "KNAccountTutorialViewController";
-
     // Connects the feed service to this session (who is signed in, the authorizer, the
     // expired-session sign-out). Done before the first feed request.
     static void installFeedAccountSession();
     // The application delegate's account steps: restoring and saving the web cookies,
     // and reloading the profile of a stored sign-in at start-up.
-    static void installStartupHooks(YCAppDelegate::StartupHooks&);
+    static void installStartupHooks(StartupHooks&);
+    // The screens the sign-in presents (none: the sign-in runs without screens).
+    static void setSignInScreens(std::shared_ptr<YCSignInScreens>);
 
 private:
     YCYouTubeSessionService() = default;
@@ -108,6 +109,8 @@ private:
     platform::auth::OAuth2SignInController::BrowserMode m_browserMode { platform::auth::OAuth2SignInController::BrowserMode::Open };
     std::function<void(const std::string&)> m_addressPresenter;
     bool m_keychainProblemReported { false };
+    // Main thread only, like the session.
+    static inline std::shared_ptr<YCSignInScreens> s_signInScreens;
 };
 
 } // namespace kinora

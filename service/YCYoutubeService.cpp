@@ -1,6 +1,6 @@
 #include "service/YCYoutubeService.h"
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gdata/Namespaces.h"

@@ -1,10 +1,10 @@
 #include "app/commands/AppCommands.h"
 
 #include "app/KNAppDelegate.h"
-#include "app/PreferenceTable.h"
-#include "app/Preferences.h"
-#include "app/YCApplication.h"
-#include "app/YCRegionService.h"
+#include "core/PreferenceTable.h"
+#include "core/Preferences.h"
+#include "core/YCApplication.h"
+#include "core/YCRegionService.h"
 #include "platform/cli/ValueJson.h"
 #include "platform/foundation/LanguageSwitcher.h"
 

@@ -1,14 +1,28 @@
 #include "app/commands/KinoraCommandLine.h"
 
-#include "app/ServiceEndpoints.h"
+#include "app/YCAppDelegate.h"
+#include "core/ServiceEndpoints.h"
 #include "app/commands/AppCommands.h"
 #include "cache/commands/CacheCommands.h"
 #include "service/commands/FeedCommands.h"
 #include "cache/commands/DownloadCommands.h"
 #include "platform/foundation/Directories.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace kinora {
+
+namespace {
+
+// Commands that read no preference of the services, open no store and reach no account:
+// they run without the application's start-up. (The window commands make their own.)
+bool commandNeedsNoServices(const std::string& commandPath)
+{
+    const std::string first = commandPath.substr(0, commandPath.find(' '));
+    return first == "link" || first == "ui" || first == "snapshot";
+}
+
+} // namespace
 
 KinoraCommandLine::KinoraCommandLine()
     : m_registry("kinora", "Kinora: a client for the video service, on the command line.")
@@ -35,17 +49,34 @@ int KinoraCommandLine::prepare(platform::cli::CommandContext& context)
     platform::UserDefaults::setStandardUserDefaults(platform::UserDefaults::open(directories.preferencesFile));
     if (auto configured = ServiceEndpoints::configure(m_service.empty() ? std::nullopt : std::optional<std::string>(m_service)); !configured)
         return context.fail(configured.error().localizedDescription(), platform::cli::kUsage);
+    // An application already running in this process (the window's) serves the command.
+    if (commandNeedsNoServices(context.commandPath()) || YCAppDelegate::sharedDelegate())
+        return platform::cli::kSuccess;
+    // The same start-up as the window's, so the rules that live in the services hold here
+    // too; the download command brings its own manager that runs the downloads.
+    // The services belong to the main run loop; a command runs on the process's first thread.
+    (void)platform::RunLoop::main();
+    m_application = ApplicationLifetime::launch({});
+    if (!m_application)
+        return context.fail("the application did not start");
     return platform::cli::kSuccess;
+}
+
+int KinoraCommandLine::runAndShutDown(const std::function<int()>& run)
+{
+    const int status = run();
+    m_application.reset();
+    return status;
 }
 
 int KinoraCommandLine::run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    return m_registry.run(argc, argv, out, err);
+    return runAndShutDown([&] { return m_registry.run(argc, argv, out, err); });
 }
 
 int KinoraCommandLine::run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
-    return m_registry.run(arguments, out, err);
+    return runAndShutDown([&] { return m_registry.run(arguments, out, err); });
 }
 
 } // namespace kinora

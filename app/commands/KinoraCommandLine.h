@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/ApplicationLifetime.h"
 #include "platform/cli/CommandRegistry.h"
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -21,11 +24,15 @@ public:
 
 private:
     int prepare(platform::cli::CommandContext&);
+    int runAndShutDown(const std::function<int()>& run);
 
     platform::cli::CommandRegistry m_registry;
     std::string m_home;
     std::string m_service;
     bool m_json { false };
+    // The application, launched for commands that use its services; shut down when the
+    // command has run.
+    std::unique_ptr<ApplicationLifetime> m_application;
 };
 
 } // namespace kinora

@@ -1,8 +1,8 @@
 #include "cache/commands/CacheCommands.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
-#include "app/ProductSwitches.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/ProductSwitches.h"
 #include "cache/CoreDataStack.h"
 #include "cache/KNFolder.h"
 #include "cache/KNHistoryVideo.h"
@@ -10,7 +10,7 @@
 #include "cache/KNPBVideo.h"
 #include "cache/KNVideo.h"
 #include "cache/StoreServices.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/YCCoreDataFolderService.h"
 #include "cache/YCCoreDataHistoryService.h"
@@ -43,7 +43,7 @@ StoreServices services()
 {
     // The store belongs to the main thread; a command runs on the process's first one.
     (void)platform::RunLoop::main();
-    if (auto shared = StoreServices::ofSharedDelegate())
+    if (auto shared = StoreServices::shared())
         return shared;
     return StoreServices::create();
 }

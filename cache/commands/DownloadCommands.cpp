@@ -1,10 +1,10 @@
 #include "cache/commands/DownloadCommands.h"
 
-#include "app/YCApplication.h"
+#include "core/YCApplication.h"
 #include "cache/KNFolder.h"
 #include "cache/KNVideo.h"
 #include "cache/StoreServices.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "cache/YCContentURLFetchService.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/YCCoreDataFolderService.h"
@@ -69,7 +69,7 @@ StoreServices services()
 {
     // The store belongs to the main thread; a command runs on the process's first one.
     (void)platform::RunLoop::main();
-    if (auto shared = StoreServices::ofSharedDelegate())
+    if (auto shared = StoreServices::shared())
         return shared;
     return StoreServices::create();
 }
@@ -145,8 +145,12 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
         configuration.maxDownloadOverride = options.max;
     if (options.wifiOnly)
         configuration.wifiOnlyOverride = true;
+    // This manager runs the downloads in place of the one start-up made, which only
+    // keeps the rules.
+    YCVideoDownloadService::setSharedService(nullptr);
     auto manager = YCVideoDownloadService::create(std::move(configuration));
     store.cache->setVideoDownloadControl(manager);
+    YCVideoDownloadService::setSharedService(manager);
 
     std::vector<Target> targets;
     if (ids.empty()) {
@@ -252,6 +256,7 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
         }
     }
     manager.reset();
+    YCVideoDownloadService::setSharedService(nullptr);
     store.cache->setVideoDownloadControl({});
     if (json)
         context.emit({ { "videos", list }, { "interrupted", interrupted } });

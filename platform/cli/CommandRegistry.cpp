@@ -78,14 +78,17 @@ int CommandRegistry::run(int argc, const char* const* argv, std::ostream& out, s
     }
 
     const CLI::App* innermost = &m_root;
+    std::string commandPath;
     for (bool descended = true; descended;) {
         descended = false;
         for (const CLI::App* sub : innermost->get_subcommands()) {
             innermost = sub;
+            commandPath += (commandPath.empty() ? "" : " ") + sub->get_name();
             descended = true;
             break;
         }
     }
+    context.setCommandPath(commandPath);
     auto handler = m_handlers.find(innermost);
     if (handler == m_handlers.end()) {
         if (innermost == &m_root)

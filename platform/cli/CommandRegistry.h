@@ -24,6 +24,9 @@ public:
     bool json() const { return m_json; }
     void setJson(bool json) { m_json = json; }
     std::ostream& out() { return m_out; }
+    // The command being run, as its names stand on the line ("folders delete").
+    const std::string& commandPath() const { return m_commandPath; }
+    void setCommandPath(std::string path) { m_commandPath = std::move(path); }
 
     // One line on standard error, "kinora: <message>", and the failure status.
     int fail(const std::string& message, int status = kFailure);
@@ -34,6 +37,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_json { false };
+    std::string m_commandPath;
 };
 
 using CommandHandler = std::function<int(CommandContext&)>;

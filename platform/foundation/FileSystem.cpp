@@ -1,9 +1,12 @@
 #include "platform/foundation/FileSystem.h"
 
+#include "platform/foundation/Log.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -37,6 +40,16 @@ public:
 private:
     int m_fd;
 };
+
+// The tag that tar --exclude-caches, borg, restic and other backup tools honour: a
+// directory holding this file (with this exact first line) is left out of backups.
+constexpr const char* kCacheDirectoryTag =
+    "Signature: 8a477f597d28d172789f06886806bc55\n"
+    "# This file is a cache directory tag created by Kinora.\n"
+    "# For information about cache directory tags, see https://bford.info/cachedir/\n";
+
+// The freedesktop.org extended attribute that asks backup tools to skip a file.
+constexpr const char* kBackupAttribute = "user.xdg.robots.backup";
 
 } // namespace
 
@@ -86,5 +99,33 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view c
     }
     return syncDirectory(directory);
 }
+
+bool addSkipBackupAttribute(const std::filesystem::path& item)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(item, error))
+        return false;
+    auto fail = [&](const std::string& reason) {
+        logLine(formatPlaceholders("Error excluding %@ from backup %@", { item.filename().string(), reason }));
+        return false;
+    };
+    // Directories get the cache-directory tag, which backup tools read without any
+    // file-system support; every item also gets the extended attribute where the file
+    // system keeps them. A directory is marked when its tag is written, a file when its
+    // attribute is set.
+    const bool isDirectory = std::filesystem::is_directory(item, error);
+    if (isDirectory) {
+        const auto tag = item / "CACHEDIR.TAG";
+        if (!std::filesystem::exists(tag, error)) {
+            if (auto written = writeFileAtomically(tag, kCacheDirectoryTag); !written)
+                return fail(written.error().localizedDescription());
+        }
+    }
+    const char value[] = "false";
+    if (::setxattr(item.c_str(), kBackupAttribute, value, sizeof value - 1, 0) != 0 && !isDirectory)
+        return fail(std::strerror(errno));
+    return true;
+}
+
 
 } // namespace platform

@@ -15,4 +15,11 @@ Status writeFileAtomically(const std::filesystem::path&, std::string_view conten
 // Flushes a directory's entries (after a rename into it).
 Status syncDirectory(const std::filesystem::path&);
 
+// Marks a file or directory so that backup tools skip it. A directory gets the
+// cache-directory tag (CACHEDIR.TAG), which backup tools read without any file-system
+// support; every item also gets the freedesktop.org extended attribute where the file
+// system keeps them. False (with one log line) when the item is missing or cannot be
+// marked.
+bool addSkipBackupAttribute(const std::filesystem::path&);
+
 } // namespace platform

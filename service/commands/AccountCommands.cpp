@@ -1,6 +1,7 @@
 #include "service/commands/AccountCommands.h"
 
 #include "platform/auth/Keychain.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/web/WebView.h"
 #include "service/KNOAuthCredentials.h"
 #include "service/YCSearchSuggestionService.h"

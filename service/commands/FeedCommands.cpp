@@ -1,7 +1,7 @@
 #include "service/commands/FeedCommands.h"
 
-#include "app/YCRegionService.h"
-#include "cache/VideoID.h"
+#include "core/YCRegionService.h"
+#include "core/VideoID.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/RunLoop.h"
 #include "service/FeedAccountSession.h"

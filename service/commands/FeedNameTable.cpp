@@ -1,6 +1,6 @@
 #include "service/commands/FeedNameTable.h"
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "service/FeedAddresses.h"
 #include "service/YCGDataServiceGoogleYoutube.h"
 

@@ -1,6 +1,6 @@
 #include "app/KNAppDelegate.h"
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/Log.h"

@@ -1,6 +1,6 @@
 #include "app/KNAppDelegate.h"
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 #include "app/commands/KinoraCommandLine.h"
 #include "cache/KNPBVideo.h"
 #include "tests/cache/StoreTestSupport.h"
@@ -32,6 +32,7 @@ protected:
     void TearDown() override
     {
         YCAppDelegate::setSharedDelegate(nullptr);
+        StoreServices::setShared({});
         StoreTest::TearDown();
     }
 

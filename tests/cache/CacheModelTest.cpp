@@ -4,7 +4,7 @@
 #include "cache/KNPBVideo.h"
 #include "cache/KNVideo.h"
 #include "cache/ThumbnailFetch.h"
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/support/AppEnvironment.h"
 

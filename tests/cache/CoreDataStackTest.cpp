@@ -93,9 +93,9 @@ TEST(StoreStartupTest, StartUpMakesTheServicesBeforeTheDownloadManagerAndSavesOn
     AppEnvironment env;
     auto delegate = std::make_shared<KNAppDelegate>();
     std::vector<std::string> steps;
-    YCAppDelegate::StartupHooks hooks;
+    StartupHooks hooks;
     hooks.createServices = [&] { steps.push_back(delegate->coreDataCacheService() ? "download manager after services" : "download manager first"); };
-    installStoreStartupHooks(hooks, delegate);
+    installStoreStartupHooks(hooks);
     delegate->setStartupHooks(std::move(hooks));
 
     delegate->startup();
@@ -111,6 +111,12 @@ TEST(StoreStartupTest, StartUpMakesTheServicesBeforeTheDownloadManagerAndSavesOn
     ASSERT_TRUE(context->hasChanges());
     delegate->applicationWillResignActive();
     EXPECT_FALSE(context->hasChanges());
+
+    // Shutdown saves and lets the services go.
+    delegate->coreDataFolderService()->defaultFolder()->setDateCreated(Date {} + std::chrono::seconds(2));
+    delegate->releaseServices();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_FALSE(delegate->coreDataStack());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "tests/cache/DownloadTestSupport.h"
 
 #include <httplib.h>

@@ -1,7 +1,7 @@
 #include "tests/cache/ServiceDownloadSupport.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 
 #include <unistd.h>
 

@@ -15,6 +15,8 @@ protected:
             manager->stopAllDownloads();
             waitFor([&] { return manager->operations().empty(); });
         }
+        if (m_delegate)
+            m_delegate->releaseServices();
         m_delegate.reset();
         ServiceDownloadTest::TearDown();
     }
@@ -34,9 +36,9 @@ TEST_F(DownloadStartupTest, StartUpResumesDownloadsAndTheBackgroundTaskWaitsForT
     m_services = {}; // the application opens the store itself
 
     m_delegate->setReachWifi(m_wifi);
-    YCAppDelegate::StartupHooks hooks;
-    installStoreStartupHooks(hooks, m_delegate);
-    installDownloadStartupHooks(hooks, m_delegate);
+    StartupHooks hooks;
+    installStoreStartupHooks(hooks);
+    installDownloadStartupHooks(hooks, [this] { return m_wifi; });
     m_delegate->setStartupHooks(std::move(hooks));
     m_delegate->startup();
 

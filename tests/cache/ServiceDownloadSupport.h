@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "tests/cache/DownloadTestSupport.h"
 #include "tools/kinora-sim/Server.h"
 

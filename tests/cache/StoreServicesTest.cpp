@@ -1,5 +1,5 @@
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 #include "cache/KNFolder.h"
 #include "cache/KNHistoryVideo.h"
 #include "cache/KNPBPlaylist.h"

@@ -14,7 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
-#include "playback/PlayingVideoQuery.h"
+#include "cache/PlayingVideoQuery.h"
 #include "tests/support/AppEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/OfflineFeatures.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 #include "cache/KNFolder.h"
 #include "tests/cache/DownloadTestSupport.h"
 
@@ -310,11 +311,9 @@ TEST_F(VideoDownloadServiceTest, PreferenceAccessors)
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(YCVideoDownloadService::quickDownload());
     // Off while the offline features are hidden.
-    auto delegate = std::make_shared<YCAppDelegate>();
-    delegate->setMise(false);
-    YCAppDelegate::setSharedDelegate(delegate);
+    OfflineFeatures::setEnabled(false);
     EXPECT_FALSE(YCVideoDownloadService::quickDownload());
-    YCAppDelegate::setSharedDelegate(nullptr);
+    OfflineFeatures::setEnabled(true);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "cache/StreamInfoParser.h"
+#include "cache/streaminfo/StreamInfoParser.h"
 
 #include <cstddef>
 #include <cstdint>

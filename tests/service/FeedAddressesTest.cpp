@@ -1,8 +1,8 @@
 #include "service/FeedAddresses.h"
 #include "service/YCGDataServiceGoogleYoutube.h"
 
-#include "app/ServiceEndpoints.h"
-#include "app/YCRegionService.h"
+#include "core/ServiceEndpoints.h"
+#include "core/YCRegionService.h"
 #include "tests/support/AppEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/foundation/RunLoop.h"
 #include "service/FeedAccountSession.h"
 #include "service/YCYoutubeService.h"

@@ -1,7 +1,7 @@
 #include "service/FeedVideoConversion.h"
 #include "service/YCFeedStringGenerator.h"
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/Locale.h"
 #include "platform/gdata/Namespaces.h"

@@ -1,14 +1,11 @@
 #include "ui/chrome/KNScenes.h"
 
 #include "platform/ui/Screen.h"
-
-#include <algorithm>
 #include "ui/chrome/YCAdsDisplayViewController.h"
 #include "ui/chrome/YCLoadingViewController.h"
 #include "ui/chrome/YCRegionSelectionViewController.h"
-#include "ui/settings/YCSettingsLocalPlaybackViewController.h"
-#include "ui/settings/YCSettingsPlaybackViewController.h"
-#include "ui/settings/YCSettingsSelectionInputViewController.h"
+
+#include <algorithm>
 
 namespace kinora {
 
@@ -23,9 +20,6 @@ void KNScenes::registerScenes()
     for (const char* storyboard : { kCommonStoryboardPhone, kCommonStoryboardPad }) {
         Storyboard::registerScene(storyboard, "YCRegionSelectionViewController", [] { return std::make_shared<YCRegionSelectionViewController>(); });
         Storyboard::registerScene(storyboard, "YCLoadingViewController", [] { return std::make_shared<YCLoadingViewController>(); });
-        Storyboard::registerScene(storyboard, "YCSettingsSelectionInputViewController", [] { return std::make_shared<YCSettingsSelectionInputViewController>(); });
-        Storyboard::registerScene(storyboard, "KNSettingsPlaybackViewController", [] { return std::make_shared<YCSettingsPlaybackViewController>(); });
-        Storyboard::registerScene(storyboard, "YCSettingsLocalPlaybackViewController", [] { return std::make_shared<YCSettingsLocalPlaybackViewController>(); });
         Storyboard::registerScene(storyboard, "YCAdsDisplayViewController", [] { return std::make_shared<YCAdsDisplayViewController>(); });
     }
 }

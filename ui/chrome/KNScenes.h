@@ -8,7 +8,8 @@
 namespace kinora {
 
 // The application's storyboards, built in code: which scene identifiers make which
-// screens. Registered once before any screen is built.
+// screens. The chrome's scenes are registered here; each screen folder adds its own
+// (registerSettingsScenes) before its screens are built by identifier.
 class KNScenes {
 public:
     static constexpr const char* kMainStoryboardPhone = "MainStoryboard_iPhone";

@@ -1,7 +1,7 @@
 #include "ui/chrome/YCRegionButton.h"
 
-#include "app/YCApplication.h"
-#include "app/YCRegionService.h"
+#include "core/YCApplication.h"
+#include "core/YCRegionService.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCNavigationController.h"
 

@@ -1,10 +1,10 @@
 #include "ui/chrome/YCRegionSelectionViewController.h"
 
-#include "app/YCRegionService.h"
+#include "core/YCRegionService.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
 #include "ui/chrome/KNRegionCell.h"
-#include "ui/chrome/Localized.h"
+#include "core/Localized.h"
 #include "ui/chrome/YCPalette.h"
 
 #include <algorithm>

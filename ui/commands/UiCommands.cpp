@@ -9,6 +9,7 @@
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCAppearance.h"
 #include "ui/chrome/YCNavigationController.h"
+#include "ui/settings/YCSettingsScenes.h"
 
 #include <cstdlib>
 
@@ -35,6 +36,7 @@ void prepareApplication()
     }
     YCAppearance::skinCustomStyles();
     KNScenes::registerScenes();
+    registerSettingsScenes();
 }
 
 // The scene, inside the application's navigation controller unless it is a container.
@@ -51,7 +53,7 @@ std::shared_ptr<ViewController> makeScreen(const std::string& identifier)
 std::string sceneList()
 {
     std::string list;
-    KNScenes::registerScenes();
+    registerSettingsScenes();
     for (const auto& name : { KNScenes::kCommonStoryboardPhone }) {
         for (const auto& id : Storyboard::storyboardWithName(name)->sceneIdentifiers())
             list += (list.empty() ? "" : ", ") + id;

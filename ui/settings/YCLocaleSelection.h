@@ -3,14 +3,16 @@
 #include "ui/settings/YCSettingsSelectionInputViewController.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kinora {
 
-class YCAppDelegate;
+class YCSettingsSelectionInputDelegate;
 
-// The language picker of the application delegate: the pick-one list in modal style
-// over the language table, reporting to the delegate. (It lives beside the screens as
-// the application core does not depend on the view toolkit.)
-std::shared_ptr<YCSettingsSelectionInputViewController> localeSelectionViewController(const std::shared_ptr<YCAppDelegate>&);
+// The language picker: the pick-one list in modal style over the language titles,
+// reporting the choice to its delegate (the application delegate).
+std::shared_ptr<YCSettingsSelectionInputViewController> languageSelectionViewController(
+    const std::shared_ptr<YCSettingsSelectionInputDelegate>&, const std::vector<std::string>& titles, int selectedIndex);
 
 } // namespace kinora

@@ -1,7 +1,7 @@
 #include "ui/settings/YCSettingsLocalPlaybackViewController.h"
 
-#include "app/YCSettings.h"
-#include "ui/chrome/Localized.h"
+#include "core/YCSettings.h"
+#include "core/Localized.h"
 #include "ui/settings/YCSettingSwitchCell.h"
 #include "ui/settings/YCSettingsCellSection.h"
 #include "ui/settings/YCSettingsTableStyle.h"

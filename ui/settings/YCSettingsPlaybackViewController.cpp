@@ -1,15 +1,16 @@
 #include "ui/settings/YCSettingsPlaybackViewController.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
-#include "app/YCAppDelegate.h"
-#include "app/YCSettings.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/OfflineFeatures.h"
+#include "core/YCSettings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "ui/chrome/KNScenes.h"
-#include "ui/chrome/Localized.h"
+#include "core/Localized.h"
 #include "ui/settings/YCSettingSwitchCell.h"
 #include "ui/settings/YCSettingsCellSection.h"
+#include "ui/settings/YCSettingsScenes.h"
 #include "ui/settings/YCSettingsSelectionInputViewController.h"
 #include "ui/settings/YCSettingsTableStyle.h"
 
@@ -17,17 +18,9 @@ namespace kinora {
 
 using namespace platform::ui;
 
-namespace {
-bool miseIsOn()
-{
-    auto delegate = YCAppDelegate::sharedDelegate();
-    return !delegate || delegate->mise();
-}
-} // namespace
-
 YCSettingsPlaybackViewController::YCSettingsPlaybackViewController()
 {
-    setTitle(localized(miseIsOn() ? "Online_Player" : "Player"));
+    setTitle(localized(OfflineFeatures::enabled() ? "Online_Player" : "Player"));
 }
 
 void YCSettingsPlaybackViewController::loadView()
@@ -90,6 +83,7 @@ void YCSettingsPlaybackViewController::didSelectRowAtIndexPath(TableView&, const
 {
     if (path.section != 0)
         return;
+    registerSettingsScenes();
     auto selection = std::dynamic_pointer_cast<YCSettingsSelectionInputViewController>(
         KNScenes::commonStoryboard()->instantiateViewControllerWithIdentifier(YCSettingsSelectionInputViewController::kStoryboardIdentifier));
     if (!selection)

@@ -1,6 +1,6 @@
 #include "ui/settings/YCSettingsSelectionInputViewController.h"
 
-#include "ui/chrome/Localized.h"
+#include "core/Localized.h"
 #include "ui/chrome/YCPalette.h"
 #include "ui/settings/YCSettingsTableStyle.h"
 

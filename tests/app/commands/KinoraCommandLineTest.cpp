@@ -1,5 +1,6 @@
 #include "app/commands/KinoraCommandLine.h"
 
+#include "core/OfflineFeatures.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -87,5 +88,55 @@ TEST(KinoraCommandLine, ExitStatusesAndOneLineErrors)
             EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
             EXPECT_EQ(outcome.err.rfind("kinora: ", 0), 0u) << outcome.err;
         }
+    }
+}
+
+// Rules that live in the services hold from the command line because every command runs
+// the application's start-up: deleting the folder that downloads go to sends them back to
+// the default folder.
+TEST(KinoraCommandLine, DeletingTheDestinationFolderResetsTheDestination)
+{
+    kinora::testing::TemporaryDirectory home;
+    const std::string h = home.path().string();
+    ASSERT_EQ(run({ "--home", h, "folders", "create", "Trips" }).status, 0);
+    auto set = run({ "--home", h, "settings", "set", "UserDefaultCacheDestination", "Trips" });
+    ASSERT_EQ(set.status, 0) << set.err;
+    auto removed = run({ "--home", h, "folders", "delete", "Trips" });
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(run({ "--home", h, "settings", "get", "UserDefaultCacheDestination" }).out, "Cache\n");
+}
+
+// The offline-features switch is the product delegate's in every process: off unless the
+// stored switch says otherwise, and start-up leaves it set for the command's duration.
+TEST(KinoraCommandLine, TheOfflineFeaturesFollowTheStoredSwitch)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> setUp;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "absent", {}, false },
+        { "on", { "settings", "set", "UserDefaultMise2700", "YES" }, true },
+        { "off", { "settings", "set", "UserDefaultMise2700", "NO" }, false },
+    };
+    for (const auto& c : cases) {
+        kinora::testing::TemporaryDirectory home;
+        const std::string h = home.path().string();
+        if (!c.setUp.empty()) {
+            std::vector<std::string> arguments { "--home", h };
+            arguments.insert(arguments.end(), c.setUp.begin(), c.setUp.end());
+            ASSERT_EQ(run(arguments).status, 0) << c.name;
+        }
+        KinoraCommandLine commandLine;
+        std::optional<bool> seen;
+        commandLine.registry().addCommand("probe", "", [&](platform::cli::CommandContext&) {
+            seen = OfflineFeatures::enabled();
+            return platform::cli::kSuccess;
+        });
+        std::ostringstream out, err;
+        ASSERT_EQ(commandLine.run({ "--home", h, "probe" }, out, err), 0) << c.name << ": " << err.str();
+        ASSERT_TRUE(seen.has_value()) << c.name;
+        EXPECT_EQ(*seen, c.enabled) << c.name;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/app/Application.h"
 #include "platform/auth/FileKeychainBackend.h"
 #include "platform/auth/Keychain.h"
@@ -8,6 +8,7 @@
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HttpFetcher.h"
 #include "platform/net/HttpSession.h"
+#include "ui/signin/KNSignInScreens.h"
 #include "service/FeedAccountSession.h"
 #include "service/YCSubscriptionService.h"
 #include "service/YCYouTubeSessionService.h"
@@ -72,6 +73,7 @@ protected:
         platform::auth::Keychain::shared().setBackend(keychain);
         YCYoutubeService::resetSharedServicesForTesting();
         YCYouTubeSessionService::installFeedAccountSession();
+        YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
         YCSubscriptionService::sharedService()->resetForTesting();
         platform::net::HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
         platform::Application::shared().setURLOpenerForTesting([this](const std::string& url) { return browser.open(url); });
@@ -94,6 +96,7 @@ protected:
         platform::auth::Keychain::shared().setBackend(nullptr);
         platform::net::HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
         FeedAccountSession::setShared(nullptr);
+        YCYouTubeSessionService::setSignInScreens(nullptr);
         YCYoutubeService::resetSharedServicesForTesting();
         ServiceEndpoints::setCurrent({});
     }

@@ -1,6 +1,6 @@
 #include "service/YCSearchSuggestionService.h"
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "tests/support/AppEnvironment.h"
 #include "tools/kinora-sim/Server.h"
 

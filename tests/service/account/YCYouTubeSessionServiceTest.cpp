@@ -1,7 +1,7 @@
 #include "tests/service/account/AccountTestSupport.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 #include "platform/auth/OAuth2SignInController.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
@@ -11,7 +11,7 @@
 #include "service/YCAccountCookies.h"
 #include "service/YCAccountLoginRequiredAlertView.h"
 #include "platform/web/WebView.h"
-#include "ui/chrome/Localized.h"
+#include "core/Localized.h"
 #include "ui/chrome/YCLoadingViewController.h"
 
 using namespace kinora;

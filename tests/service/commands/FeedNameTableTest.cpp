@@ -1,8 +1,8 @@
 #include "service/commands/FeedNameTable.h"
 #include "service/commands/TextTable.h"
 
-#include "app/ServiceEndpoints.h"
-#include "app/YCRegionService.h"
+#include "core/ServiceEndpoints.h"
+#include "core/YCRegionService.h"
 #include "tests/support/AppEnvironment.h"
 
 #include <gtest/gtest.h>

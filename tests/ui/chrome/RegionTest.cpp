@@ -1,5 +1,5 @@
-#include "app/YCApplication.h"
-#include "app/YCRegionService.h"
+#include "core/YCApplication.h"
+#include "core/YCRegionService.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/ui/UiTestEnvironment.h"

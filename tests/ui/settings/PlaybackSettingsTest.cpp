@@ -1,12 +1,14 @@
-#include "app/PreferenceKeys.h"
-#include "app/YCSettings.h"
+#include "core/PreferenceKeys.h"
+#include "core/YCSettings.h"
 #include "platform/ui/Switch.h"
 #include "tests/ui/UiTestEnvironment.h"
-#include "ui/chrome/Localized.h"
+#include "core/Localized.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/settings/YCSettingSwitchCell.h"
 #include "ui/settings/YCSettingsLocalPlaybackViewController.h"
 #include "ui/settings/YCSettingsPlaybackViewController.h"
+
+#include "ui/settings/YCSettingsScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ protected:
     template<typename Page>
     std::shared_ptr<Page> open(const std::string& scene)
     {
+        registerSettingsScenes();
         auto page = std::dynamic_pointer_cast<Page>(KNScenes::commonStoryboardPhone()->instantiateViewControllerWithIdentifier(scene));
         navigation = std::make_shared<YCNavigationController>(page);
         env.driver->setRootViewController(navigation);

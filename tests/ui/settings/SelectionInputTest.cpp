@@ -5,6 +5,8 @@
 #include "ui/settings/YCLocaleSelection.h"
 #include "ui/settings/YCSettingsSelectionInputViewController.h"
 
+#include "ui/settings/YCSettingsScenes.h"
+
 #include <gtest/gtest.h>
 
 using namespace kinora;
@@ -21,6 +23,7 @@ class SelectionInputTest : public ::testing::TestWithParam<bool> {
 protected:
     std::shared_ptr<YCSettingsSelectionInputViewController> makeSelection(bool modal)
     {
+        registerSettingsScenes();
         auto selection = std::dynamic_pointer_cast<YCSettingsSelectionInputViewController>(
             KNScenes::commonStoryboard()->instantiateViewControllerWithIdentifier("YCSettingsSelectionInputViewController"));
         selection->setSelections({ "240p", "360p", "720p", "1080p" });
@@ -110,7 +113,7 @@ TEST(LocaleSelectionTest, ThePickerListsTheLanguagesAndAChoiceIsAppliedOnDone)
     kinora::testing::UiTestEnvironment env;
     int changes = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(YCAppDelegateLocaleChangedNotification, [&](const platform::Notification&) { ++changes; });
-    auto picker = localeSelectionViewController(env.delegate);
+    auto picker = env.delegate->localeSelectionViewController();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->modalViewStyle());
     EXPECT_EQ(picker->title(), "Language");
@@ -128,7 +131,7 @@ TEST(LocaleSelectionTest, ThePickerListsTheLanguagesAndAChoiceIsAppliedOnDone)
     env.driver->finishAnimations();
     EXPECT_EQ(changes, 0);
 
-    picker = localeSelectionViewController(env.delegate);
+    picker = env.delegate->localeSelectionViewController();
     root->presentViewController(std::make_shared<YCNavigationController>(picker), false);
     env.driver->settle();
     ASSERT_TRUE(env.driver->tap(picker->tableView()->cellForRowAtIndexPath({ 0, 2 })));

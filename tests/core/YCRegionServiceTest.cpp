@@ -1,6 +1,6 @@
-#include "app/PreferenceKeys.h"
-#include "app/YCApplication.h"
-#include "app/YCRegionService.h"
+#include "core/PreferenceKeys.h"
+#include "core/YCApplication.h"
+#include "core/YCRegionService.h"
 
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "cache/VideoID.h"
+#include "core/VideoID.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "app/YCLanguageTable.h"
+#include "core/YCLanguageTable.h"
 
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/Log.h"

@@ -1,4 +1,4 @@
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 
 #include <gtest/gtest.h>
 

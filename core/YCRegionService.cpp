@@ -1,8 +1,8 @@
-#include "app/YCRegionService.h"
+#include "core/YCRegionService.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/Preferences.h"
-#include "app/YCApplication.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "core/YCApplication.h"
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,6 +1,6 @@
-#include "app/YCApplication.h"
+#include "core/YCApplication.h"
 
-#include "app/ServiceEndpoints.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/app/Application.h"
 #include "platform/foundation/NotificationCenter.h"
 

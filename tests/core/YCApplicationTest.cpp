@@ -1,5 +1,5 @@
-#include "app/ServiceEndpoints.h"
-#include "app/YCApplication.h"
+#include "core/ServiceEndpoints.h"
+#include "core/YCApplication.h"
 
 #include "platform/app/Application.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,8 +1,8 @@
-#include "app/PreferenceTable.h"
+#include "core/PreferenceTable.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/ProductSwitches.h"
-#include "app/YCLanguageTable.h"
+#include "core/PreferenceKeys.h"
+#include "core/ProductSwitches.h"
+#include "core/YCLanguageTable.h"
 
 #include <array>
 #include <atomic>

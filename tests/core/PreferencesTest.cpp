@@ -1,7 +1,7 @@
-#include "app/PreferenceKeys.h"
-#include "app/PreferenceTable.h"
-#include "app/Preferences.h"
-#include "app/YCSettings.h"
+#include "core/PreferenceKeys.h"
+#include "core/PreferenceTable.h"
+#include "core/Preferences.h"
+#include "core/YCSettings.h"
 
 #include "tests/support/AppEnvironment.h"
 

@@ -1,8 +1,8 @@
-#include "app/YCSettings.h"
+#include "core/YCSettings.h"
 
-#include "app/PreferenceKeys.h"
-#include "app/PreferenceTable.h"
-#include "app/Preferences.h"
+#include "core/PreferenceKeys.h"
+#include "core/PreferenceTable.h"
+#include "core/Preferences.h"
 
 namespace kinora {
 

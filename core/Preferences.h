@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PreferenceTable.h"
+#include "core/PreferenceTable.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 

@@ -1,0 +1,61 @@
+#include "app/ApplicationLifetime.h"
+
+#include "app/KNAppDelegate.h"
+#include "cache/StoreServices.h"
+#include "service/YCYouTubeSessionService.h"
+#include "ui/chrome/KNScenes.h"
+#include "ui/chrome/YCAppearance.h"
+#include "ui/settings/YCSettingsScenes.h"
+#include "ui/signin/KNSignInScreens.h"
+
+namespace kinora {
+
+std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options)
+{
+    auto delegate = std::make_shared<KNAppDelegate>();
+    YCAppDelegate::setSharedDelegate(delegate);
+
+    // Order matters where hooks chain: the store services come before the download
+    // manager, which is made over them.
+    StartupHooks hooks;
+    YCYouTubeSessionService::installStartupHooks(hooks);
+    installStoreStartupHooks(hooks);
+    std::weak_ptr<KNAppDelegate> weakDelegate = delegate;
+    installDownloadStartupHooks(hooks, [weakDelegate] {
+        auto strong = weakDelegate.lock();
+        return strong ? strong->reachWifi() : nullptr;
+    }, options.downloads);
+    if (options.withScreens) {
+        hooks.skinCustomStyles = [] {
+            YCAppearance::skinCustomStyles();
+            KNScenes::registerScenes();
+            registerSettingsScenes();
+        };
+        YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
+    }
+    hooks.presentMainTabBar = std::move(options.presentMainTabBar);
+    delegate->setStartupHooks(std::move(hooks));
+
+    // Hand the delegate over to the lifetime at once, so a refused start-up still shuts
+    // down what launch began.
+    std::unique_ptr<ApplicationLifetime> lifetime(new ApplicationLifetime(delegate));
+    if (!delegate->didFinishLaunchingWithOptions() || !delegate->initMise())
+        return nullptr;
+    delegate->startup();
+    return lifetime;
+}
+
+ApplicationLifetime::ApplicationLifetime(std::shared_ptr<KNAppDelegate> delegate)
+    : m_delegate(std::move(delegate))
+{
+}
+
+ApplicationLifetime::~ApplicationLifetime()
+{
+    m_delegate->applicationWillTerminate();
+    m_delegate->releaseServices();
+    YCYouTubeSessionService::setSignInScreens(nullptr);
+    YCAppDelegate::setSharedDelegate(nullptr);
+}
+
+} // namespace kinora
