@@ -13,6 +13,10 @@ function(kinora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kinora_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  # The tests' own files compile with -Og: less than half the time of -O2 (measured on the
+  # largest test files), still debuggable; the libraries under test keep the build type's
+  # optimization.
+  target_compile_options(${name} PRIVATE -Og)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KINORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
 endfunction()
