@@ -7,6 +7,7 @@
 #include "core/VideoID.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/detail/StoreAlert.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
 
@@ -85,9 +86,16 @@ std::shared_ptr<KNFolder> YCCoreDataFolderService::folderNamed(const std::string
     return nullptr;
 }
 
+platform::Status YCCoreDataFolderService::checkFolderName(const std::string& name)
+{
+    if (auto problem = platform::PropertyList::textProblem(name))
+        return platform::Error(kCacheErrorDomain, 14, "a folder name cannot hold " + *problem);
+    return platform::success();
+}
+
 std::shared_ptr<KNFolder> YCCoreDataFolderService::creatFolderNamed(const std::string& name)
 {
-    if (folderExists(name))
+    if (folderExists(name) || !checkFolderName(name))
         return nullptr;
     auto folder = context()->insertNewObject<KNFolder>("KNFolder");
     folder->setName(name);
@@ -107,6 +115,8 @@ platform::Status YCCoreDataFolderService::renameFolder(const std::shared_ptr<KNF
         return platform::Error(kCacheErrorDomain, 11, "the default folder cannot be renamed");
     if (toName.empty())
         return platform::Error(kCacheErrorDomain, 12, "a folder needs a name");
+    if (auto checked = checkFolderName(toName); !checked)
+        return checked;
     if (folderExists(toName))
         return platform::Error(kCacheErrorDomain, 13, "a folder named \"" + toName + "\" exists already");
     // Downloads keep going into this folder under its new name.

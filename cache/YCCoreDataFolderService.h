@@ -28,10 +28,15 @@ public:
     std::shared_ptr<KNFolder> defaultFolder();
     std::shared_ptr<KNFolder> folderNamed(const std::string& name);
     bool folderExists(const std::string& name) { return folderNamed(name) != nullptr; }
-    // Creates and saves a folder of that name unless one exists; returns the new folder.
+    // A folder's name may become the cache destination, a preference, so it must be text
+    // the preferences file can hold; the error says what it cannot.
+    static platform::Status checkFolderName(const std::string& name);
+    // Creates and saves a folder of that name unless one exists or checkFolderName()
+    // refuses it; returns the new folder.
     std::shared_ptr<KNFolder> creatFolderNamed(const std::string& name);
     // Moves the cache destination along when it names this folder. Refuses the default
-    // folder, an empty name and a name another folder has: folders are found by name.
+    // folder, an empty name, a name checkFolderName() refuses and a name another folder
+    // has: folders are found by name.
     platform::Status renameFolder(const std::shared_ptr<KNFolder>&, const std::string& toName);
     std::vector<std::string> folderNameList();
     // The cache destination's position in the list, or -1.

@@ -43,8 +43,9 @@ std::vector<PreferenceDefinition> makeTable()
                 return languages.empty() ? platform::Value() : languages.front();
             },
             UserSettable::No, {}, {}, "use `kinora language`" },
-        { keys::kRegion, P::String, D::NotStored, "YCRegionService", none, UserSettable::No, {}, {}, "use `kinora region`" },
-        { keys::kCookies, P::Array, D::NotStored, "YCAppDelegate", constant(platform::Array {}), UserSettable::No },
+        { keys::kRegion, P::String, D::NotStored, "YCRegionService", none, UserSettable::Yes, {}, {}, "a region name (see `kinora region --list`)" },
+        { keys::kCookies, P::Array, D::NotStored, "YCAppDelegate", constant(platform::Array {}), UserSettable::No, {}, {},
+            "the web session; kept with the sign-in", PreferenceVisibility::Hidden },
         { keys::kVersion, P::String, D::NotStored, "YCAppDelegate", none, UserSettable::No },
         { keys::kOpenCount, P::Integer, D::NotStored, "YCAppDelegate", constant(std::int64_t { 0 }), UserSettable::No },
         { keys::kMise, P::Boolean, D::NotStored, "KNAppDelegate", constant(false), UserSettable::Yes, {}, {}, "offline features; read once at start-up" },

@@ -15,6 +15,8 @@ enum class DefaultPolicy { NotStored, StoredOnFirstRead };
 // Whether `kinora settings set` may write the key; the others have their own commands
 // (region, language) or are bookkeeping of the program itself.
 enum class UserSettable { Yes, No };
+// Whether the value may be printed; a hidden key (a secret) is shown only as set or not.
+enum class PreferenceVisibility { Shown, Hidden };
 
 // One key of the preferences store: its type, its default when absent, whether a read
 // stores that default, which class owns its accessors, and its valid range.
@@ -29,6 +31,7 @@ struct PreferenceDefinition {
     std::optional<std::int64_t> minimum {};
     std::optional<std::int64_t> maximum {};
     const char* note { "" };
+    PreferenceVisibility visibility { PreferenceVisibility::Shown };
 };
 
 // Every key, in the order settings are listed.

@@ -1,11 +1,16 @@
 #include "core/Preferences.h"
 
+#include "core/PreferenceKeys.h"
+#include "core/YCRegionService.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace kinora {
 
@@ -19,7 +24,27 @@ std::string lowercase(std::string text)
     return text;
 }
 
+std::mutex g_hiddenChecksMutex;
+std::map<std::string, std::function<bool()>> g_hiddenChecks; // guarded by g_hiddenChecksMutex
+
 } // namespace
+
+void Preferences::setHiddenValueCheck(const std::string& key, std::function<bool()> isSet)
+{
+    std::lock_guard lock(g_hiddenChecksMutex);
+    g_hiddenChecks[key] = std::move(isSet);
+}
+
+bool Preferences::hiddenValueIsSet(const std::string& key)
+{
+    std::function<bool()> check;
+    {
+        std::lock_guard lock(g_hiddenChecksMutex);
+        if (auto it = g_hiddenChecks.find(key); it != g_hiddenChecks.end())
+            check = it->second;
+    }
+    return check ? check() : platform::UserDefaults::standardUserDefaults().hasKey(key);
+}
 
 platform::Value Preferences::objectForKey(const std::string& key)
 {
@@ -91,6 +116,11 @@ platform::Result<platform::Value> Preferences::parseUserValue(const std::string&
     case PreferenceType::String:
         if (text.empty())
             return platform::Error(kDomain, 3, "\"" + key + "\" takes a non-empty text");
+        // Refused here rather than by the store, so the user learns why.
+        if (auto problem = platform::PropertyList::textProblem(text))
+            return platform::Error(kDomain, 3, "\"" + key + "\" cannot hold " + *problem);
+        if (key == keys::kRegion && !YCRegionService::sharedInstance().regionDict().contains(text))
+            return platform::Error(kDomain, 4, "unknown region \"" + text + "\" (see `region --list`)");
         return platform::Value(text);
     case PreferenceType::Dictionary:
     case PreferenceType::Array:

@@ -5,6 +5,7 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kinora {
@@ -27,6 +28,12 @@ public:
     static void setString(const std::string& value, const std::string& key) { setObject(value, key); }
     // Absent afterwards; the key's default applies again.
     static void removeObject(const std::string& key);
+
+    // Hidden keys (secrets) are shown only as set or not set. Their owner may keep them
+    // outside the store and tells, through this check, whether a value is kept.
+    static void setHiddenValueCheck(const std::string& key, std::function<bool()> isSet);
+    // The owner's check when there is one; otherwise whether the store holds the key.
+    static bool hiddenValueIsSet(const std::string& key);
 
     // Parses text typed by a user for a key ("YES", "no", "3", a name), checking type
     // and range. Refuses keys outside the table and keys with their own commands.

@@ -5,6 +5,7 @@
 #include "core/Preferences.h"
 #include "core/YCApplication.h"
 #include "core/YCRegionService.h"
+#include "app/commands/SettingWriter.h"
 #include "platform/cli/ValueJson.h"
 #include "platform/foundation/LanguageSwitcher.h"
 
@@ -21,16 +22,35 @@ using platform::cli::kFailure;
 using platform::cli::kSuccess;
 using platform::cli::kUsage;
 
-nlohmann::json settingJson(const PreferenceDefinition& definition, const platform::Value& value)
+bool isHidden(const PreferenceDefinition& definition)
 {
-    return {
+    return definition.visibility == PreferenceVisibility::Hidden;
+}
+
+// A hidden key's value is never read here, so it cannot be printed by mistake.
+nlohmann::json settingJson(const PreferenceDefinition& definition)
+{
+    nlohmann::json setting {
         { "key", definition.key },
         { "type", preferenceTypeName(definition.type) },
-        { "value", platform::cli::toJson(value) },
         { "default", platform::cli::toJson(definition.defaultValue()) },
         { "storedOnFirstRead", definition.policy == DefaultPolicy::StoredOnFirstRead },
         { "owner", definition.owner },
     };
+    if (isHidden(definition)) {
+        setting["hidden"] = true;
+        setting["set"] = Preferences::hiddenValueIsSet(definition.key);
+    } else {
+        setting["value"] = platform::cli::toJson(Preferences::objectForKey(definition.key));
+    }
+    return setting;
+}
+
+std::string settingText(const PreferenceDefinition& definition)
+{
+    if (isHidden(definition))
+        return Preferences::hiddenValueIsSet(definition.key) ? "(set, hidden)" : "(not set)";
+    return platform::cli::displayText(Preferences::objectForKey(definition.key));
 }
 
 void registerSettings(platform::cli::CommandRegistry& registry)
@@ -40,12 +60,11 @@ void registerSettings(platform::cli::CommandRegistry& registry)
     registry.addCommand("list", "List every setting with its value", [](CommandContext& context) {
         auto all = nlohmann::json::array();
         for (const auto& definition : preferenceTable()) {
-            const auto value = Preferences::objectForKey(definition.key);
             if (context.json()) {
-                all.push_back(settingJson(definition, value));
+                all.push_back(settingJson(definition));
                 continue;
             }
-            context.out() << std::left << std::setw(56) << definition.key << ' ' << platform::cli::displayText(value) << '\n';
+            context.out() << std::left << std::setw(56) << definition.key << ' ' << settingText(definition) << '\n';
         }
         if (context.json())
             context.emit({ { "settings", all } });
@@ -57,11 +76,10 @@ void registerSettings(platform::cli::CommandRegistry& registry)
         const auto* definition = findPreference(*key);
         if (!definition)
             return context.fail("unknown setting \"" + *key + "\" (see `settings list`)", kUsage);
-        const auto value = Preferences::objectForKey(definition->key);
         if (context.json())
-            context.emit(settingJson(*definition, value));
+            context.emit(settingJson(*definition));
         else
-            context.out() << platform::cli::displayText(value) << '\n';
+            context.out() << settingText(*definition) << '\n';
         return kSuccess;
     }, settings);
     get->add_option("KEY", *key, "The setting's key")->required();
@@ -72,9 +90,9 @@ void registerSettings(platform::cli::CommandRegistry& registry)
         auto parsed = Preferences::parseUserValue(*setKey, *setValue);
         if (!parsed)
             return context.fail(parsed.error().localizedDescription(), kUsage);
-        Preferences::setObject(*parsed, *setKey);
+        SettingWriter::write(*setKey, *parsed);
         if (context.json())
-            context.emit(settingJson(*findPreference(*setKey), *parsed));
+            context.emit(settingJson(*findPreference(*setKey)));
         else
             context.out() << *setKey << " = " << platform::cli::displayText(*parsed) << '\n';
         return kSuccess;

@@ -245,6 +245,8 @@ void registerFolders(platform::cli::CommandRegistry& registry)
         auto store = services();
         if (options->name.empty())
             return refuseWithKeys(context, "Error_Name_Empty", "");
+        if (auto checked = YCCoreDataFolderService::checkFolderName(options->name); !checked)
+            return context.fail(checked.error().localizedDescription(), kUsage);
         if (store.folder->folderExists(options->name))
             return refuseWithKeys(context, "Folder_Exists_Title", "Folder_Exists_Message");
         auto folder = store.folder->creatFolderNamed(options->name);
@@ -265,6 +267,8 @@ void registerFolders(platform::cli::CommandRegistry& registry)
             return refuseWithKeys(context, "Rename", "Rename_Default_Folder_Detail");
         if (options->newName.empty())
             return refuseWithKeys(context, "Error_Name_Empty", "");
+        if (auto checked = YCCoreDataFolderService::checkFolderName(options->newName); !checked)
+            return context.fail(checked.error().localizedDescription(), kUsage);
         if (options->newName != options->name && store.folder->folderExists(options->newName))
             return refuseWithKeys(context, "Folder_Exists_Title", "Folder_Exists_Message");
         if (auto renamed = store.folder->renameFolder(folder, options->newName); !renamed)

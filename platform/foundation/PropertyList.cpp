@@ -2,6 +2,8 @@
 
 #include "platform/foundation/XmlDocument.h"
 
+#include <unicode/utf8.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr const char* kDomain = "PropertyList";
 constexpr int kMaxDepth = 256;
+// libxml2 reads at most 256 elements nested inside <plist>; the writer stays within that.
+constexpr int kMaxWriteDepth = 255;
 
 Error parseError(const std::string& message)
 {
@@ -135,8 +139,55 @@ void escapeInto(std::string& out, const std::string& text)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        // A reader turns a literal carriage return into a line feed; a reference survives.
+        case '\r': out += "&#13;"; break;
         default: out += c;
         }
+    }
+}
+
+Error unwritableError(const std::string& message)
+{
+    return Error(kDomain, 3, "Property list cannot hold " + message);
+}
+
+std::string codePointName(UChar32 c)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+    return buffer;
+}
+
+Status checkValueAt(const Value& value, const std::string& path, int depth)
+{
+    if (depth > kMaxWriteDepth)
+        return unwritableError("a value nested this deeply" + (path.empty() ? std::string() : " (at " + path + ")"));
+    auto checkString = [&](const std::string& text, const std::string& where) -> Status {
+        if (auto problem = PropertyList::textProblem(text))
+            return unwritableError(*problem + (where.empty() ? std::string() : " (in " + where + ")"));
+        return success();
+    };
+    switch (value.type()) {
+    case Value::Type::String:
+        return checkString(*value.asString(), path);
+    case Value::Type::Array: {
+        const auto& array = *value.asArray();
+        for (std::size_t i = 0; i < array.size(); ++i) {
+            if (auto checked = checkValueAt(array[i], path + "[" + std::to_string(i) + "]", depth + 1); !checked)
+                return checked;
+        }
+        return success();
+    }
+    case Value::Type::Dictionary:
+        for (const auto& [key, item] : *value.asDictionary()) {
+            if (auto checked = checkString(key, path.empty() ? "a key" : "a key of " + path); !checked)
+                return checked;
+            if (auto checked = checkValueAt(item, path + (path.empty() ? "" : ".") + "\"" + key + "\"", depth + 1); !checked)
+                return checked;
+        }
+        return success();
+    default:
+        return success();
     }
 }
 
@@ -231,8 +282,34 @@ Result<Value> PropertyList::readFile(const std::filesystem::path& path)
     return parse(buffer.str());
 }
 
-std::string PropertyList::serialize(const Value& value)
+std::optional<std::string> PropertyList::textProblem(std::string_view text)
 {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (std::int64_t i = 0; i < length;) {
+        const std::int64_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        const std::string at = " at byte " + std::to_string(start);
+        if (c < 0)
+            return "bytes that are not valid UTF-8" + at + " (a malformed sequence or a lone surrogate)";
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return "the control character " + codePointName(c) + at;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return "the noncharacter " + codePointName(c) + at;
+    }
+    return std::nullopt;
+}
+
+Status PropertyList::checkValue(const Value& value)
+{
+    return checkValueAt(value, "", 0);
+}
+
+Result<std::string> PropertyList::serialize(const Value& value)
+{
+    if (auto checked = checkValue(value); !checked)
+        return checked.error();
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"

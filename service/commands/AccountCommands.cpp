@@ -1,9 +1,12 @@
 #include "service/commands/AccountCommands.h"
 
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
 #include "platform/auth/Keychain.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/WebView.h"
 #include "service/KNOAuthCredentials.h"
+#include "service/YCAccountCookies.h"
 #include "service/YCSearchSuggestionService.h"
 #include "service/YCYouTubeSessionService.h"
 #include "service/commands/AccountCommandSupport.h"
@@ -113,6 +116,8 @@ void registerAccountCommands(platform::cli::CommandRegistry& registry)
 {
     // Feed commands run with the account when one is signed in.
     YCYouTubeSessionService::installFeedAccountSession();
+    // The web session's cookies are kept with the sign-in; `settings` only says whether.
+    Preferences::setHiddenValueCheck(keys::kCookies, [] { return YCAccountCookies::hasStoredCookies(); });
     addAccountFeedNames();
     registerSignIn(registry);
     registerSignOut(registry);

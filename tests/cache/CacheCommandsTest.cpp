@@ -2,7 +2,12 @@
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "app/commands/KinoraCommandLine.h"
+#include "core/YCApplication.h"
+#include "core/YCRegionService.h"
 #include "cache/KNPBVideo.h"
+#include "cache/YCVideoDownloadService.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Reachability.h"
 #include "tests/cache/StoreTestSupport.h"
 
 #include <sstream>
@@ -198,6 +203,105 @@ TEST_F(CacheCommandsTest, HistoryCommands)
     ASSERT_TRUE(m_services.history->insertVideoOfGDataVideo({ id(3), "Three", "A", "", 10 }).ok());
     EXPECT_EQ(run({ "history", "clear" }).status, 0);
     EXPECT_EQ(m_services.history->count(), 0u);
+}
+
+// `settings set` takes the owners' accessors, as their screens do: the effects follow.
+TEST_F(CacheCommandsTest, SettingsSetGoesThroughTheOwnersAccessors)
+{
+    auto monitor = platform::Reachability::create(m_env.home());
+    m_delegate->setReachWifi(monitor);
+    struct Case {
+        const char* key;
+        const char* value;
+        // The notification the owner posts, and its object; none when nothing changes.
+        const char* notification;
+        const void* object;
+    };
+    const Case cases[] = {
+        { "UserDefaultQuickDownload", "YES", KNVideoDownloadQuickCacheChangedNotification, nullptr },
+        { "UserDefaultMaxDownload", "2", YCSettingsMaxDownloadChangedNotification, nullptr },
+        { "UserDefaultCacheInWiFiOnly", "YES", platform::kReachabilityChangedNotification, monitor.get() },
+        { "KN_KEY_REGION", "Germany", KNRegionServiceRegionDidChangeNofitiation, &YCApplication::shared() },
+        { "KN_KEY_REGION", "Germany", nullptr, nullptr },
+        { "UserDefaultsHistoryServiceEnabled", "NO", YCCoreDataHistoryEnableChangedNotification,
+            static_cast<const YCCoreDataService*>(m_services.history.get()) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        std::vector<const void*> posted;
+        std::vector<platform::ObserverToken> tokens;
+        for (const char* name : { KNVideoDownloadQuickCacheChangedNotification, YCSettingsMaxDownloadChangedNotification,
+                 platform::kReachabilityChangedNotification, KNRegionServiceRegionDidChangeNofitiation, YCCoreDataHistoryEnableChangedNotification }) {
+            tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(name, [&, name](const platform::Notification& n) {
+                if (c.notification && n.name == c.notification)
+                    posted.push_back(n.object);
+                else
+                    ADD_FAILURE() << "unexpected " << name;
+            }));
+        }
+        const auto outcome = run({ "settings", "set", c.key, c.value });
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        if (c.notification) {
+            EXPECT_EQ(posted, std::vector<const void*> { c.object });
+        } else {
+            EXPECT_TRUE(posted.empty());
+        }
+    }
+    EXPECT_EQ(YCRegionService::sharedInstance().region(), "Germany");
+    EXPECT_EQ(Preferences::integerForKey(keys::kMaxDownload), 2);
+    EXPECT_TRUE(Preferences::boolForKey(keys::kCacheInWiFiOnly));
+    YCRegionService::sharedInstance().setRegion(std::nullopt);
+}
+
+struct StartupCase {
+    const char* name;
+    // Whether start-up has made the services this process's commands reach.
+    bool startupRan;
+};
+
+class SettingsHistoryTest : public CacheCommandsTest, public ::testing::WithParamInterface<StartupCase> { };
+
+TEST_P(SettingsHistoryTest, TurningTheHistoryOnAgainForgetsTheOldHistory)
+{
+    if (!GetParam().startupRan)
+        YCAppDelegate::setSharedDelegate(nullptr);
+    ASSERT_TRUE(m_services.history->insertVideoOfGDataVideo({ id(1), "One", "A", "", 10 }).ok());
+    ASSERT_TRUE(m_services.history->insertVideoOfGDataVideo({ id(2), "Two", "A", "", 10 }).ok());
+
+    ASSERT_EQ(run({ "settings", "set", "UserDefaultsHistoryServiceEnabled", "NO" }).status, 0);
+    EXPECT_EQ(json({ "history", "list" })["videos"].size(), 2u);
+    const auto on = run({ "settings", "set", "UserDefaultsHistoryServiceEnabled", "YES" });
+    ASSERT_EQ(on.status, 0) << on.err;
+    EXPECT_EQ(on.out, "UserDefaultsHistoryServiceEnabled = YES\n");
+    const auto listed = json({ "history", "list" });
+    EXPECT_TRUE(listed["enabled"]);
+    EXPECT_EQ(listed["videos"].size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, SettingsHistoryTest,
+    ::testing::Values(StartupCase { "StartupRan", true }, StartupCase { "NoStartup", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CacheCommandsTest, FolderNamesThePreferencesCannotHoldAreRefused)
+{
+    ASSERT_EQ(run({ "folders", "create", "Travel" }).status, 0);
+    ASSERT_EQ(run({ "settings", "set", "UserDefaultCacheDestination", "Travel" }).status, 0);
+    for (const std::string& bad : { std::string("a\x01" "b"), std::string("\xEF\xBF\xBF"), std::string("caf\xE9") }) {
+        for (const auto& arguments : { std::vector<std::string> { "folders", "create", bad }, std::vector<std::string> { "folders", "rename", "Travel", bad } }) {
+            const auto refused = run(arguments);
+            EXPECT_EQ(refused.status, 2) << arguments[1];
+            EXPECT_NE(refused.err.find("a folder name cannot hold"), std::string::npos) << refused.err;
+            EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        }
+        // The services refuse too, whoever asks.
+        EXPECT_FALSE(m_services.folder->creatFolderNamed(bad));
+        EXPECT_FALSE(m_services.folder->renameFolder(m_services.folder->folderNamed("Travel"), bad));
+    }
+    m_env.reopenDefaults();
+    EXPECT_EQ(Preferences::stringForKey(keys::kCacheDestination), "Travel");
+    EXPECT_EQ(m_services.folder->folderNameList(), (std::vector<std::string> { "Cache", "Travel" }));
+    auto stored = platform::PropertyList::readFile(platform::Directories::current().preferencesFile);
+    EXPECT_TRUE(stored) << stored.error().localizedDescription();
 }
 
 } // namespace

@@ -42,7 +42,8 @@ protected:
             const auto parent = relative.parent_path().string();
             const auto name = relative.filename().string();
             const bool allowed = parent == "Documents/videos" || parent == "Caches/videos" || parent == "Documents/thumbnails"
-                || (parent == "Documents" && name.starts_with("Kinoraview.CDBStore")) || relative == "Preferences.plist";
+                || (parent == "Documents" && name.starts_with("Kinoraview.CDBStore")) || relative == "Preferences.plist"
+                || relative == "Preferences.plist.lock" || parent == "keyring";
             EXPECT_TRUE(allowed) << "unexpected file " << relative;
         }
     }

@@ -30,7 +30,12 @@ void AppsList::list(const httplib::Request&, httplib::Response& response)
         app("Kinora Podcasts", "Écoutez vos émissions préférées.", "podcasts", "", 0, static_cast<std::int64_t>(583204712), "app.kinora.Podcasts"),
         app("Kinora Photos", "写真をきれいに整理。", "photos", "", 1.99, "583204713", "app.kinora.Photos"),
     };
-    response.set_content(platform::PropertyList::serialize(platform::Value(apps)), "application/x-plist");
+    auto document = platform::PropertyList::serialize(platform::Value(apps));
+    if (!document) {
+        response.status = 500;
+        return;
+    }
+    response.set_content(*document, "application/x-plist");
 }
 
 void AppsList::icon(const httplib::Request& request, httplib::Response& response)

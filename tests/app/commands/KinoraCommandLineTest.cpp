@@ -66,7 +66,11 @@ TEST(KinoraCommandLine, ExitStatusesAndOneLineErrors)
         { { "settings", "set", "UserDefaultMaxDownload", "9" }, 2, "" },
         { { "settings", "set", "UserDefaultCacheInWiFiOnly", "perhaps" }, 2, "" },
         { { "settings", "get", "NoSuchKey" }, 2, "" },
-        { { "settings", "set", "KN_KEY_REGION", "Germany" }, 2, "" },
+        { { "settings", "set", "KN_KEY_REGION", "Germany" }, 0, "KN_KEY_REGION = Germany\n" },
+        { { "settings", "get", "KN_KEY_REGION" }, 0, "Germany\n" },
+        { { "settings", "set", "KN_KEY_REGION", "Atlantis" }, 2, "" },
+        { { "settings", "set", "KN_cookies", "[]" }, 2, "" },
+        { { "settings", "get", "KN_cookies" }, 0, "(not set)\n" },
         { { "region", "Germany" }, 0, "Germany (DE)\n" },
         { { "region", "Atlantis" }, 2, "" },
         { { "region", "--none" }, 0, "" },
@@ -139,4 +143,36 @@ TEST(KinoraCommandLine, TheOfflineFeaturesFollowTheStoredSwitch)
         ASSERT_TRUE(seen.has_value()) << c.name;
         EXPECT_EQ(*seen, c.enabled) << c.name;
     }
+}
+
+TEST(KinoraCommandLine, TextThePreferencesCannotHoldIsRefusedAndNothingIsLost)
+{
+    kinora::testing::TemporaryDirectory home;
+    const std::string h = home.path().string();
+    ASSERT_EQ(run({ "--home", h, "settings", "set", "UserDefaultMaxDownload", "5" }).status, 0);
+    ASSERT_EQ(run({ "--home", h, "settings", "set", "UserDefaultCacheDestination", "Travel" }).status, 0);
+
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* named;
+    };
+    const Case cases[] = {
+        { "StartOfHeading", "a\x01" "b", "the control character U+0001 at byte 1" },
+        { "Escape", "\x1b[2J", "the control character U+001B at byte 0" },
+        { "FFFF", "x\xEF\xBF\xBF", "the noncharacter U+FFFF at byte 1" },
+        { "Latin1", "caf\xE9", "not valid UTF-8 at byte 3" },
+    };
+    for (const auto& c : cases) {
+        const auto refused = run({ "--home", h, "settings", "set", "UserDefaultCacheDestination", c.text });
+        EXPECT_EQ(refused.status, 2) << c.name;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        EXPECT_NE(refused.err.find("\"UserDefaultCacheDestination\" cannot hold"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(c.named), std::string::npos) << refused.err;
+    }
+    // The next process finds every preference as it was.
+    EXPECT_EQ(run({ "--home", h, "settings", "get", "UserDefaultMaxDownload" }).out, "5\n");
+    EXPECT_EQ(run({ "--home", h, "settings", "get", "UserDefaultCacheDestination" }).out, "Travel\n");
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos) << entry.path();
 }

@@ -21,9 +21,78 @@ TEST(PropertyList, RoundTripsEveryType)
         { "array", Array { 1, "two", Array {}, Dictionary {} } },
         { "nested", Dictionary { { "name", "Language_Auto" }, { "value", "" } } },
     });
-    auto parsed = PropertyList::parse(PropertyList::serialize(original));
+    auto document = PropertyList::serialize(original);
+    ASSERT_TRUE(document) << document.error().localizedDescription();
+    auto parsed = PropertyList::parse(*document);
     ASSERT_TRUE(parsed) << parsed.error().localizedDescription();
     EXPECT_EQ(*parsed, original);
+}
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    // The words the refusal names; empty when the text is written and read back unchanged.
+    const char* refusal;
+};
+
+class PropertyListText : public ::testing::TestWithParam<TextCase> { };
+
+// Whatever the writer accepts, the reader reads back as it was; whatever the reader would
+// refuse, the writer refuses, naming the character, as a string and as a key.
+TEST_P(PropertyListText, WritesOnlyWhatItReadsBack)
+{
+    const auto& textCase = GetParam();
+    for (const Value& value : { Value(textCase.text), Value(Dictionary { { textCase.text, 1 } }), Value(Array { Dictionary { { "k", textCase.text } } }) }) {
+        auto document = PropertyList::serialize(value);
+        EXPECT_EQ(PropertyList::checkValue(value).ok(), document.ok());
+        EXPECT_EQ(PropertyList::textProblem(textCase.text).has_value(), !document.ok());
+        if (*textCase.refusal == 0) {
+            ASSERT_TRUE(document) << document.error().localizedDescription();
+            auto parsed = PropertyList::parse(*document);
+            ASSERT_TRUE(parsed) << parsed.error().localizedDescription();
+            EXPECT_EQ(*parsed, value);
+            continue;
+        }
+        ASSERT_FALSE(document);
+        EXPECT_NE(document.error().localizedDescription().find(textCase.refusal), std::string::npos) << document.error().localizedDescription();
+        // The reader refuses the same text written out by hand.
+        std::string escaped;
+        for (char c : textCase.text)
+            escaped += c == '<' ? std::string("&lt;") : std::string(1, c);
+        EXPECT_FALSE(PropertyList::parse("<plist><string>" + escaped + "</string></plist>"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PropertyListText,
+    ::testing::Values(TextCase { "Plain", "Cache", "" }, TextCase { "TabLineFeed", "a\tb\nc", "" },
+        TextCase { "CarriageReturn", "a\rb\r\nc", "" }, TextCase { "Delete", "a\x7F" "b", "" },
+        TextCase { "C1Control", "a\xC2\x85" "b", "" }, TextCase { "Replacement", "\xEF\xBF\xBD", "" },
+        TextCase { "LastPlane", "\xF4\x8F\xBF\xBF", "" }, TextCase { "Emoji", "\xF0\x9F\x8E\xAC", "" },
+        TextCase { "MarkupCharacters", "<&>]]>\"'", "" },
+        TextCase { "StartOfHeading", "a\x01" "b", "control character U+0001 at byte 1" },
+        TextCase { "Nul", std::string("ab\0", 3), "control character U+0000 at byte 2" },
+        TextCase { "UnitSeparator", "\x1F", "control character U+001F at byte 0" },
+        TextCase { "FFFE", "x\xEF\xBF\xBE", "noncharacter U+FFFE at byte 1" },
+        TextCase { "FFFF", "\xEF\xBF\xBF", "noncharacter U+FFFF at byte 0" },
+        TextCase { "LoneSurrogate", "ab\xED\xA0\x80", "not valid UTF-8" },
+        TextCase { "Latin1", "caf\xE9", "not valid UTF-8" },
+        TextCase { "Overlong", "\xC0\xAF", "not valid UTF-8" },
+        TextCase { "Truncated", "\xE2\x82", "not valid UTF-8" },
+        TextCase { "BeyondUnicode", "\xF4\x90\x80\x80", "not valid UTF-8" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PropertyList, WritesNestingOnlyAsDeepAsItReads)
+{
+    for (const int arrays : { 200, 255, 256, 257, 300 }) {
+        Value nested = Array {};
+        for (int i = 1; i < arrays; ++i)
+            nested = Array { nested };
+        auto document = PropertyList::serialize(nested);
+        EXPECT_EQ(document.ok(), arrays <= 256) << arrays;
+        if (document) {
+            EXPECT_TRUE(PropertyList::parse(*document)) << arrays;
+        }
+    }
 }
 
 TEST(PropertyList, RefusesMalformedDocuments)

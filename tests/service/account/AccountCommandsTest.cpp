@@ -177,3 +177,36 @@ TEST_F(AccountCommandsTest, AccountListsInTheFeedCommand)
         }
     }
 }
+
+TEST_F(AccountCommandsTest, NoCommandPrintsTheWebSessionsCookies)
+{
+    EXPECT_EQ(kinora({ "settings", "get", "KN_cookies" }).out, "(not set)\n");
+    auto signin = kinora({ "signin" });
+    ASSERT_EQ(signin.status, 0) << signin.err;
+    std::vector<std::string> values;
+    for (const auto& cookie : platform::net::HTTPCookieStorage::sharedHTTPCookieStorage().cookies())
+        values.push_back(cookie.value);
+    ASSERT_GE(values.size(), 6u);
+
+    const std::vector<std::vector<std::string>> commands {
+        { "settings", "list" }, { "--json", "settings", "list" }, { "settings", "get", "KN_cookies" },
+        { "--json", "settings", "get", "KN_cookies" }, { "whoami" }, { "--json", "whoami" },
+    };
+    std::vector<Outcome> outcomes { signin };
+    for (const auto& command : commands) {
+        outcomes.push_back(kinora(command));
+        EXPECT_EQ(outcomes.back().status, 0) << ::testing::PrintToString(command) << outcomes.back().err;
+    }
+    for (const auto& outcome : outcomes) {
+        for (const auto& value : values) {
+            EXPECT_EQ(outcome.out.find(value), std::string::npos) << outcome.out;
+            EXPECT_EQ(outcome.err.find(value), std::string::npos) << outcome.err;
+        }
+    }
+    EXPECT_EQ(outcomes[3].out, "(set, hidden)\n");
+    const auto setting = nlohmann::json::parse(outcomes[4].out);
+    EXPECT_EQ(setting["hidden"], true);
+    EXPECT_EQ(setting["set"], true);
+    EXPECT_FALSE(setting.contains("value"));
+    EXPECT_NE(outcomes[1].out.find("(set, hidden)"), std::string::npos);
+}

@@ -3,6 +3,9 @@
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "platform/auth/OAuth2SignInController.h"
+#include "platform/foundation/Directories.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -14,6 +17,8 @@
 #include "core/Localized.h"
 #include "ui/chrome/YCLoadingViewController.h"
 
+#include <fstream>
+
 using namespace kinora;
 using kinora::testing::NotificationLog;
 
@@ -22,9 +27,9 @@ namespace {
 std::vector<std::string> storedCookieNames()
 {
     std::vector<std::string> names;
-    const auto stored = Preferences::objectForKey(keys::kCookies);
-    if (const auto* list = stored.asArray())
-        for (const auto& entry : *list)
+    const auto stored = YCAccountCookies::storedCookies();
+    if (stored)
+        for (const auto& entry : *stored)
             names.push_back(entry["Name"].stringValue());
     std::sort(names.begin(), names.end());
     return names;
@@ -116,9 +121,9 @@ TEST_F(SessionTest, SignOutRevokesAndLeavesNoCookies)
     EXPECT_EQ(log.count(KNYoutubeSessionDidSignOutNofitiation), 1);
     EXPECT_FALSE(keychain->find(KNOAuthCredentials::kKeychainItemName)->has_value());
     EXPECT_TRUE(cookieNames().empty());
-    const auto stored = Preferences::objectForKey(keys::kCookies);
-    ASSERT_TRUE(stored.asArray());
-    EXPECT_TRUE(stored.asArray()->empty());
+    EXPECT_TRUE(storedCookieNames().empty());
+    EXPECT_FALSE(keychain->find(YCAccountCookies::kKeychainItemName)->has_value());
+    EXPECT_FALSE(YCAccountCookies::hasStoredCookies());
     EXPECT_FALSE(YCYoutubeService::gDataService()->authorizer());
     ASSERT_TRUE(run([&] { return revoked; }));
     EXPECT_EQ(requestsTo("/o/oauth2/revoke").size(), 1u);
@@ -203,11 +208,11 @@ TEST_F(SessionTest, CookiesSurviveARestartAndBadEntriesAreSkipped)
     ASSERT_FALSE(before.empty());
 
     // Damaged entries beside the good ones.
-    auto stored = *Preferences::objectForKey(keys::kCookies).asArray();
+    auto stored = *YCAccountCookies::storedCookies();
     stored.push_back(platform::Value("not a cookie"));
     stored.push_back(platform::Dictionary { { "Value", "no name" }, { "Domain", "127.0.0.1" } });
     stored.push_back(platform::Dictionary { { "Name", "X" }, { "Value", "a\tb" }, { "Domain", "127.0.0.1" } });
-    Preferences::setObject(stored, keys::kCookies);
+    ASSERT_TRUE(keychain->store(YCAccountCookies::kKeychainItemName, *platform::PropertyList::serialize(platform::Value(stored))));
 
     // A new process: the preferences from disk, an empty cookie storage.
     ui.app.reopenDefaults();
@@ -246,4 +251,73 @@ TEST_F(SessionTest, LoginRequiredAlertWhenSignedOut)
     platform::ui::AlertPresenter::shared().resetForTesting();
     EXPECT_TRUE(YCAccountLoginRequiredAlertView::alertIfNoSignedIn());
     EXPECT_TRUE(platform::ui::AlertPresenter::shared().history().empty());
+}
+
+TEST_F(SessionTest, TheWebSessionIsKeptWithTheSignInNotInThePreferences)
+{
+    signIn();
+    ASSERT_FALSE(cookieNames().empty());
+    EXPECT_EQ(storedCookieNames(), cookieNames());
+    EXPECT_TRUE(keychain->find(YCAccountCookies::kKeychainItemName)->has_value());
+    ui.app.reopenDefaults();
+    EXPECT_FALSE(ui.app.defaults().hasKey(keys::kCookies));
+    std::ifstream file(platform::Directories::current().preferencesFile);
+    const std::string preferences((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const auto& cookie : platform::net::HTTPCookieStorage::sharedHTTPCookieStorage().cookies())
+        EXPECT_EQ(preferences.find(cookie.value), std::string::npos) << cookie.name;
+}
+
+TEST_F(SessionTest, CookiesAnEarlierVersionLeftInThePreferencesMoveToTheKeychainAtStart)
+{
+    signIn();
+    const auto names = cookieNames();
+    ASSERT_FALSE(names.empty());
+    platform::Array cookies = *YCAccountCookies::storedCookies();
+
+    struct Case {
+        const char* name;
+        bool keychainHoldsNewer;
+    };
+    for (const Case& c : { Case { "OnlyInThePreferences", false }, Case { "KeychainNewer", true } }) {
+        SCOPED_TRACE(c.name);
+        // As an earlier version left things: the list in the preferences file.
+        if (c.keychainHoldsNewer) {
+            ASSERT_TRUE(keychain->store(YCAccountCookies::kKeychainItemName, *platform::PropertyList::serialize(platform::Value(platform::Array { cookies.front() }))));
+        } else {
+            ASSERT_TRUE(keychain->remove(YCAccountCookies::kKeychainItemName));
+        }
+        ui.app.defaults().setObject(cookies, keys::kCookies);
+        ASSERT_TRUE(ui.app.defaults().synchronize());
+        EXPECT_TRUE(YCAccountCookies::hasStoredCookies());
+
+        // A new process starts.
+        ui.app.reopenDefaults();
+        platform::net::HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+        YCAccountCookies::restoreCookies();
+        ui.app.reopenDefaults();
+        EXPECT_FALSE(ui.app.defaults().hasKey(keys::kCookies));
+        if (c.keychainHoldsNewer) {
+            EXPECT_EQ(storedCookieNames(), (std::vector<std::string> { cookies.front()["Name"].stringValue() }));
+        } else {
+            EXPECT_EQ(storedCookieNames(), names);
+            EXPECT_EQ(cookieNames(), names);
+        }
+    }
+}
+
+TEST_F(SessionTest, CookiesStayInThePreferencesWhenTheKeychainRefuses)
+{
+    const platform::Array cookies { platform::Dictionary { { "Name", "SID" }, { "Value", "v" }, { "Domain", "127.0.0.1" }, { "Path", "/" } } };
+    ui.app.defaults().setObject(cookies, keys::kCookies);
+    ASSERT_TRUE(ui.app.defaults().synchronize());
+    // A keychain that cannot keep anything: its directory is open to others.
+    std::filesystem::create_directories(ui.app.home() / "keyring");
+    std::filesystem::permissions(ui.app.home() / "keyring", std::filesystem::perms::all);
+    {
+        platform::ScopedLogCapture quiet([](const std::string&) { });
+        YCAccountCookies::moveCookiesOutOfPreferences();
+    }
+    ui.app.reopenDefaults();
+    EXPECT_EQ(ui.app.defaults().objectForKey(keys::kCookies), platform::Value(cookies));
+    std::filesystem::permissions(ui.app.home() / "keyring", std::filesystem::perms::owner_all);
 }
