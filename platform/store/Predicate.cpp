@@ -6,6 +6,7 @@
 #include "platform/store/TextFolding.h"
 #include "platform/store/detail/StoreValues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -360,6 +361,16 @@ bool nodeFollowsRelationships(const Node& node)
     return node.keyPath.size() > 1;
 }
 
+void collectRelationships(const Node& node, std::vector<std::string>& names)
+{
+    if (node.kind != Node::Kind::Comparison) {
+        collectRelationships(*node.left, names);
+        collectRelationships(*node.right, names);
+    } else if (node.keyPath.size() > 1 && std::find(names.begin(), names.end(), node.keyPath[0]) == names.end()) {
+        names.push_back(node.keyPath[0]);
+    }
+}
+
 std::string describeArgument(const Value& value)
 {
     switch (value.type()) {
@@ -422,6 +433,13 @@ void Predicate::appendSql(const EntityDescription& entity, std::string& sql, std
 }
 
 bool Predicate::followsRelationships() const { return nodeFollowsRelationships(*m_root); }
+
+std::vector<std::string> Predicate::relationshipsFollowed() const
+{
+    std::vector<std::string> names;
+    collectRelationships(*m_root, names);
+    return names;
+}
 std::string Predicate::format() const { return formatNode(*m_root); }
 
 } // namespace platform
