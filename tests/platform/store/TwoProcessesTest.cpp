@@ -123,6 +123,8 @@ struct TwoProcessCase {
     std::function<void(ManagedObjectContext& fresh)> after; // the file as a third connection reads it
 };
 
+void PrintTo(const TwoProcessCase& c, std::ostream* out) { *out << c.name; }
+
 class TwoProcessesTest : public ::testing::TestWithParam<TwoProcessCase> {
 protected:
     std::filesystem::path path() const { return m_env.home() / "store.sqlite"; }
@@ -187,12 +189,12 @@ const TwoProcessCase kCases[] = {
             ASSERT_TRUE(peer.heard());
             ASSERT_TRUE(video->setValueForKey("state", Value(2)).ok());
             ASSERT_TRUE(context.save().ok());
-            EXPECT_EQ(video->valueForKey("author"), Value("fresh author")) << "the save took in the other's commit";
+            EXPECT_EQ(video->valueForKey("author").stringValue(), "fresh author") << "the save took in the other's commit";
         },
         [](ManagedObjectContext& context) {
             auto video = findTitled(context, "clip");
             ASSERT_TRUE(video);
-            EXPECT_EQ(video->valueForKey("author"), Value("fresh author"));
+            EXPECT_EQ(video->valueForKey("author").stringValue(), "fresh author");
             EXPECT_EQ(video->valueForKey("state").integerValue(), 2);
         },
     },
@@ -315,7 +317,7 @@ const TwoProcessCase kCases[] = {
         [](ManagedObjectContext& context) {
             EXPECT_EQ(sortedTitles(context), std::vector<std::string> { "kept" });
             auto kept = findTitled(context, "kept");
-            EXPECT_EQ(kept->valueForKey("author"), Value("child"));
+            EXPECT_EQ(kept->valueForKey("author").stringValue(), "child");
             EXPECT_EQ(kept->valueForKey("state").integerValue(), 3);
         },
     },
