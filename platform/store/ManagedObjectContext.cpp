@@ -305,10 +305,11 @@ void ManagedObjectContext::adoptAssignedKeys(const std::map<std::pair<const Enti
         object->m_primaryKey = permanent(object->entity(), object->m_primaryKey);
         registered[object->m_primaryKey] = object;
     }
-    // References to the new objects, wherever they are held.
-    for (auto& [entity, objects] : m_objects) {
-        for (auto& [key, object] : objects) {
-            for (const auto& relationship : entity->relationships()) {
+    // References to the new objects. Only changed objects hold any: making a reference
+    // to an object, or adding it to a list, changes both ends.
+    for (const ObjectSet* set : { &m_insertedObjects, &m_updatedObjects, &m_reorderedObjects }) {
+        for (const auto& object : *set) {
+            for (const auto& relationship : object->entity().relationships()) {
                 if (!relationship.isToMany()) {
                     auto& target = object->m_toOne[relationship.slot];
                     target = permanent(*relationship.destination, target);
