@@ -100,6 +100,38 @@ Value readColumn(const Statement& statement, int column, AttributeType type)
     return {};
 }
 
+// Row IDs are never given twice (AUTOINCREMENT): a process that still holds a deleted row's
+// object must not see a new row arrive under the same key as a change of that object.
+constexpr const char* kPrimaryKeyColumn = "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT";
+
+// The statements that give a table written before keys were never reused the AUTOINCREMENT
+// key: the table is copied, rows, keys and columns alike, into one declared so. None when
+// it has it already, or when its definition is not one this store wrote.
+Result<std::vector<std::string>> autoincrementRebuild(Database& database, const std::string& table)
+{
+    auto statement = database.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (!statement)
+        return statement.error();
+    statement->bindText(1, table);
+    auto row = statement->step();
+    if (!row)
+        return row.error();
+    if (*row != StepResult::Row)
+        return std::vector<std::string> {};
+    std::string definition = statement->textColumn(0);
+    const std::string oldStart = "CREATE TABLE " + quoted(table) + " (Z_PK INTEGER PRIMARY KEY";
+    if (!definition.starts_with(oldStart) || definition.starts_with("CREATE TABLE " + quoted(table) + " (" + kPrimaryKeyColumn))
+        return std::vector<std::string> {};
+    const std::string copy = table + "_Z_COPY";
+    definition.replace(0, oldStart.size(), "CREATE TABLE " + quoted(copy) + " (" + kPrimaryKeyColumn);
+    return std::vector<std::string> {
+        definition,
+        "INSERT INTO " + quoted(copy) + " SELECT * FROM " + quoted(table),
+        "DROP TABLE " + quoted(table),
+        "ALTER TABLE " + quoted(copy) + " RENAME TO " + quoted(table),
+    };
+}
+
 Result<std::set<std::string>> existingColumns(Database& database, const std::string& table)
 {
     auto statement = database.prepare("SELECT name FROM pragma_table_info(?)");
@@ -179,11 +211,15 @@ Status PersistentStore::migrate()
             const auto definitions = columnDefinitions(*entity);
             const auto names = columnNames(*entity);
             if (columns->empty()) {
-                std::string create = "CREATE TABLE " + quoted(entity->name()) + " (Z_PK INTEGER PRIMARY KEY";
+                std::string create = "CREATE TABLE " + quoted(entity->name()) + " (" + kPrimaryKeyColumn;
                 for (const auto& definition : definitions)
                     create += ", " + definition;
                 statements.push_back(create + ")");
             } else {
+                auto rebuild = autoincrementRebuild(*m_database, entity->name());
+                if (!rebuild)
+                    return rebuild.error();
+                statements.insert(statements.end(), rebuild->begin(), rebuild->end());
                 for (std::size_t i = 0; i < names.size(); ++i) {
                     if (!columns->contains(names[i]))
                         statements.push_back("ALTER TABLE " + quoted(entity->name()) + " ADD COLUMN " + definitions[i]);

@@ -22,7 +22,9 @@ struct ColumnMask;
 // migrates an older file in place: missing tables and columns are added, nothing is
 // dropped. The file uses write-ahead logging, so a crash leaves the last committed state
 // and readers never wait for a writer. Primary keys are SQLite's own row IDs, handed out
-// at insert, so connections in several processes can insert into one file.
+// at insert and never twice (AUTOINCREMENT; older files are given it when opened), so
+// connections in several processes can insert into one file, and a key another process
+// still holds for a deleted row never names a new one.
 //
 // One connection, used from one thread.
 class PersistentStore {

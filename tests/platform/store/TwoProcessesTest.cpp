@@ -322,6 +322,40 @@ const TwoProcessCase kCases[] = {
         },
     },
     {
+        "ADeletedRowsKeyNamesNoNewRow",
+        [](ManagedObjectContext& context) {
+            insertVideo(context, "first");
+            insertVideo(context, "newest");
+        },
+        [](ManagedObjectContext& context, Peer& peer) {
+            if (!peer.heard())
+                return 1;
+            auto newest = findTitled(context, "newest");
+            if (!newest || !context.deleteObject(newest).ok() || !context.save().ok())
+                return 2;
+            insertVideo(context, "another");
+            if (!context.save().ok())
+                return 3;
+            peer.tell();
+            return 0;
+        },
+        [](ManagedObjectContext& context, Peer& peer) {
+            auto list = FetchedResultsController::create(context.shared_from_this(), { "Video", std::nullopt, { { "title" } } });
+            ASSERT_TRUE(list->performFetch().ok());
+            auto recorder = std::make_shared<ListRecorder>();
+            list->setDelegate(recorder);
+            auto newest = findTitled(context, "newest");
+            peer.tell();
+            ASSERT_TRUE(peer.heard());
+            ASSERT_TRUE(context.mergeChangesFromStore().ok());
+            context.processPendingChanges();
+            EXPECT_EQ(recorder->events, (std::set<std::string> { "Delete newest", "Insert another" }));
+            EXPECT_TRUE(newest->isDeleted());
+            EXPECT_EQ(newest->valueForKey("title").stringValue(), "newest") << "the object is still the row it was";
+        },
+        [](ManagedObjectContext& context) { EXPECT_EQ(sortedTitles(context), (std::vector<std::string> { "another", "first" })); },
+    },
+    {
         "FolderRenamedUnderAnOpenFolderList",
         [](ManagedObjectContext& context) {
             auto trips = context.insertNewObject("Folder");
