@@ -36,11 +36,11 @@ Status FetchedResultsController::performFetch()
 
     m_entity = m_context->model().entity(request.entityName);
     m_followed.clear();
-    if (request.predicate) {
-        for (const auto& name : request.predicate->relationshipsFollowed()) {
-            if (const auto* relationship = m_entity->relationship(name))
-                m_followed.push_back(relationship);
-        }
+    m_followedPaths = request.predicate ? request.predicate->keyPathsThroughRelationships() : std::vector<std::string> {};
+    for (const auto& path : m_followedPaths) {
+        const auto* relationship = m_entity->relationship(path.substr(0, path.find('.')));
+        if (relationship && std::find(m_followed.begin(), m_followed.end(), relationship) == m_followed.end())
+            m_followed.push_back(relationship);
     }
     m_spec = {};
     for (const auto& descriptor : request.sortDescriptors) {
@@ -50,8 +50,12 @@ Status FetchedResultsController::performFetch()
     m_objects = std::move(*fetched);
     m_keys.clear();
     m_keys.reserve(m_objects.size());
-    for (const auto& object : m_objects)
+    m_followedValues.clear();
+    for (const auto& object : m_objects) {
         m_keys.emplace(object.get(), detail::makeSortKey(*object, m_spec));
+        if (!m_followedPaths.empty())
+            m_followedValues.emplace(object.get(), followedValues(*object));
+    }
     m_fetched = true;
     return success();
 }
@@ -110,6 +114,15 @@ std::vector<std::shared_ptr<ManagedObject>> FetchedResultsController::objectsOfC
     return objects;
 }
 
+std::vector<Value> FetchedResultsController::followedValues(const ManagedObject& object) const
+{
+    std::vector<Value> values;
+    values.reserve(m_followedPaths.size());
+    for (const auto& path : m_followedPaths)
+        values.push_back(object.valueForKeyPath(path));
+    return values;
+}
+
 void FetchedResultsController::contextDidProcessChanges(ManagedObjectContext&, const ChangeSet& changes)
 {
     if (!m_fetched)
@@ -146,6 +159,14 @@ void FetchedResultsController::contextDidProcessChanges(ManagedObjectContext&, c
                 continue;
             const auto it = m_keys.find(object.get());
             const bool matching = matches(*object);
+            if (list == &relatives && it != m_keys.end() && matching) {
+                // Still listed: an update only if what it reads through the relationship changed.
+                auto values = followedValues(*object);
+                auto& known = m_followedValues[object.get()];
+                if (values == known)
+                    continue;
+                known = std::move(values);
+            }
             if (it != m_keys.end() && matching) {
                 detail::SortKey key = detail::makeSortKey(*object, m_spec);
                 const bool keyChanged = !(key == it->second);
@@ -203,8 +224,16 @@ void FetchedResultsController::contextDidProcessChanges(ManagedObjectContext&, c
         for (const std::size_t row : rows)
             m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(row));
     }
-    for (const auto& entry : removed)
+    for (const auto& entry : removed) {
         m_keys.erase(entry.object.get());
+        m_followedValues.erase(entry.object.get());
+    }
+    if (!m_followedPaths.empty()) {
+        for (const auto& entry : kept)
+            m_followedValues[entry.object.get()] = followedValues(*entry.object);
+        for (const auto& object : added)
+            m_followedValues[object.get()] = followedValues(*object);
+    }
 
     // Put the entering objects in, in key order, each at its binary-searched row.
     std::vector<std::pair<detail::SortKey, std::shared_ptr<ManagedObject>>> entering;

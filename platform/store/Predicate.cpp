@@ -361,14 +361,18 @@ bool nodeFollowsRelationships(const Node& node)
     return node.keyPath.size() > 1;
 }
 
-void collectRelationships(const Node& node, std::vector<std::string>& names)
+void collectKeyPathsThroughRelationships(const Node& node, std::vector<std::string>& paths)
 {
     if (node.kind != Node::Kind::Comparison) {
-        collectRelationships(*node.left, names);
-        collectRelationships(*node.right, names);
-    } else if (node.keyPath.size() > 1 && std::find(names.begin(), names.end(), node.keyPath[0]) == names.end()) {
-        names.push_back(node.keyPath[0]);
+        collectKeyPathsThroughRelationships(*node.left, paths);
+        collectKeyPathsThroughRelationships(*node.right, paths);
+        return;
     }
+    if (node.keyPath.size() < 2)
+        return;
+    const std::string path = node.keyPath[0] + "." + node.keyPath[1];
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.push_back(path);
 }
 
 std::string describeArgument(const Value& value)
@@ -434,11 +438,11 @@ void Predicate::appendSql(const EntityDescription& entity, std::string& sql, std
 
 bool Predicate::followsRelationships() const { return nodeFollowsRelationships(*m_root); }
 
-std::vector<std::string> Predicate::relationshipsFollowed() const
+std::vector<std::string> Predicate::keyPathsThroughRelationships() const
 {
-    std::vector<std::string> names;
-    collectRelationships(*m_root, names);
-    return names;
+    std::vector<std::string> paths;
+    collectKeyPathsThroughRelationships(*m_root, paths);
+    return paths;
 }
 std::string Predicate::format() const { return formatNode(*m_root); }
 

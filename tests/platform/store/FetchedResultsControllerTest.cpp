@@ -248,8 +248,8 @@ TEST_F(FetchedResultsControllerTest, RefetchWithANewPredicate)
     EXPECT_FALSE(m_controller->performFetch().ok());
 }
 
-// A list of the videos in the folder named "Trips" (by "folder.name == %@"), and how it
-// follows changes of the folders alone.
+// A list of the videos in the folders whose name contains "trip" (by "folder.name
+// contains[cd] %@"), and how it follows changes of the folders alone.
 TEST(FetchedResultsControllerRelationshipTest, ListsThroughARelationshipFollowTheRelatedObject)
 {
     struct Case {
@@ -265,10 +265,17 @@ TEST(FetchedResultsControllerRelationshipTest, ListsThroughARelationshipFollowTh
     };
     const std::vector<Case> cases {
         { "listed folder renamed", rename("Trips", "Travel"), { "Delete 0 beach", "Delete 1 hills" }, {} },
-        { "other folder takes the name", rename("Home", "Trips"), { "Insert 1 sofa" }, { "beach", "sofa", "hills" } },
+        { "listed folder renamed, still matching", rename("Trips", "Road trips"), { "Update 0 beach", "Update 1 hills" }, { "beach", "hills" } },
+        { "other folder takes a matching name", rename("Home", "Day trips"), { "Insert 1 sofa" }, { "beach", "sofa", "hills" } },
         { "listed folder changes otherwise", [](ManagedObjectContext&, const auto& folders) {
              ASSERT_TRUE(folders.at("Trips")->setValueForKey("dateCreated", Value(Date {})).ok());
-         }, { "Update 0 beach", "Update 1 hills" }, { "beach", "hills" } },
+         }, {}, { "beach", "hills" } },
+        { "video added to the listed folder", [](ManagedObjectContext& context, const auto& folders) {
+             auto video = context.insertNewObject("Video");
+             ASSERT_TRUE(video->setValueForKey("title", Value("tent")).ok());
+             ASSERT_TRUE(video->setValueForKey("size", Value(2)).ok());
+             ASSERT_TRUE(video->setToOne("folder", folders.at("Trips")).ok());
+         }, { "Insert 1 tent" }, { "beach", "tent", "hills" } },
         { "listed folder deleted", [](ManagedObjectContext& context, const auto& folders) {
              ASSERT_TRUE(context.deleteObject(folders.at("Trips")).ok());
          }, { "Delete 0 beach", "Delete 1 hills" }, {} },
@@ -291,7 +298,7 @@ TEST(FetchedResultsControllerRelationshipTest, ListsThroughARelationshipFollowTh
             ASSERT_TRUE(video->setToOne("folder", folders[folder]).ok());
         }
         ASSERT_TRUE(context.save().ok());
-        auto list = FetchedResultsController::create(open.context, { "Video", *Predicate::parse("folder.name == %@", { Value("Trips") }), { { "size" } } });
+        auto list = FetchedResultsController::create(open.context, { "Video", *Predicate::parse("folder.name contains[cd] %@", { Value("trip") }), { { "size" } } });
         ASSERT_TRUE(list->performFetch().ok());
         auto delegate = std::make_shared<RecordingDelegate>();
         list->setDelegate(delegate);
