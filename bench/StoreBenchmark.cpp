@@ -1,6 +1,8 @@
 // The object store against bare SQLite doing the same work on the same file:
 // (a) opening the store and building a live list of 10,000 cached videos, newest first;
-// (b) inserting one video and saving it while that live list follows and reports.
+// (b) inserting one video and saving it while that live list follows and reports;
+// (c) taking in one change another connection committed, with that live list reporting
+//     it, against reading the list again as a bare program must to see such a change.
 // Prints the ratio of each pair after the run.
 
 #include "platform/foundation/RunLoop.h"
@@ -244,10 +246,89 @@ void BM_InsertAndSave_SQLite(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// Another connection changes one video per iteration (outside the timing); the turns go
+// on across runs, so every change is a real one.
+void changeOneVideoElsewhere(sqlite3* other, benchmark::State& state)
+{
+    static int turn = 0;
+    state.PauseTiming();
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(other, "UPDATE KNVideo SET state = ? WHERE Z_PK = ?", -1, &update, nullptr);
+    sqlite3_bind_int(update, 1, 3 + turn % 2);
+    sqlite3_bind_int(update, 2, 1 + (turn * 7919) % kRows);
+    if (sqlite3_step(update) != SQLITE_DONE)
+        state.SkipWithError("update failed");
+    sqlite3_finalize(update);
+    ++turn;
+    state.ResumeTiming();
+}
+
+void BM_TakeInOtherChange_Store(benchmark::State& state)
+{
+    auto& f = fixture();
+    auto store = PersistentStore::open(f.model, f.path);
+    auto context = ManagedObjectContext::create(*store);
+    auto list = FetchedResultsController::create(context, { "KNVideo", std::nullopt, { { "lastModified", SortOrder::Descending } } });
+    (void)list->performFetch();
+    auto delegate = std::make_shared<CountingDelegate>();
+    list->setDelegate(delegate);
+    sqlite3* other = openBare();
+    for (auto _ : state) {
+        changeOneVideoElsewhere(other, state);
+        if (!context->mergeChangesFromStore())
+            state.SkipWithError("merge failed");
+        context->processPendingChanges();
+    }
+    sqlite3_close(other);
+    if (delegate->changes < static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("the live list missed changes");
+}
+
+void BM_TakeInOtherChange_SQLite(benchmark::State& state)
+{
+    sqlite3* db = openBare();
+    sqlite3* other = openBare();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+        "SELECT Z_PK, videoID, title, author, duration, thumbnailUrl, thumbnailCached, quality, state, size, extension, temp, lastModified, "
+        "folderOrder, folder FROM KNVideo ORDER BY lastModified DESC, Z_PK",
+        -1, &statement, nullptr);
+    for (auto _ : state) {
+        changeOneVideoElsewhere(other, state);
+        std::vector<Row> rows;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            Row row;
+            row.key = sqlite3_column_int64(statement, 0);
+            row.videoID = text(statement, 1);
+            row.title = text(statement, 2);
+            row.author = text(statement, 3);
+            row.duration = sqlite3_column_int64(statement, 4);
+            row.thumbnailUrl = text(statement, 5);
+            row.thumbnailCached = sqlite3_column_int(statement, 6);
+            row.quality = text(statement, 7);
+            row.state = sqlite3_column_int64(statement, 8);
+            row.size = sqlite3_column_int64(statement, 9);
+            row.extension = text(statement, 10);
+            row.temp = text(statement, 11);
+            row.lastModified = sqlite3_column_double(statement, 12);
+            row.folderOrder = sqlite3_column_int64(statement, 13);
+            row.folder = sqlite3_column_int64(statement, 14);
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(statement);
+        benchmark::DoNotOptimize(rows.size());
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(other);
+    sqlite3_close(db);
+}
+
 BENCHMARK(BM_OpenAndList_Store)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndList_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertAndSave_Store)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertAndSave_SQLite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TakeInOtherChange_Store)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeInOtherChange_SQLite)->Unit(benchmark::kMillisecond);
 
 // Collects each benchmark's time per iteration so the pairs can be compared at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -279,6 +360,7 @@ int main(int argc, char** argv)
     };
     ratio("(a) open and build the live list of 10,000 videos", "BM_OpenAndList_Store", "BM_OpenAndList_SQLite", 3);
     ratio("(b) insert one video and save, with live-list callbacks", "BM_InsertAndSave_Store", "BM_InsertAndSave_SQLite", 5);
+    ratio("(c) take in another connection's change to one of 10,000 videos", "BM_TakeInOtherChange_Store", "BM_TakeInOtherChange_SQLite", 3);
     benchmark::Shutdown();
     return 0;
 }

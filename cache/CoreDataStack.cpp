@@ -75,6 +75,7 @@ std::shared_ptr<platform::ManagedObjectContext> CoreDataStack::managedObjectCont
     if (!store)
         return nullptr;
     m_context = platform::ManagedObjectContext::create(std::move(store));
+    m_context->watchStore(platform::RunLoop::main(), kStoreCheckInterval);
     return m_context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,10 +22,17 @@ namespace kinora {
 // opened or saved ends the process ("Unresolved error ..."): every screen reads it, and
 // nothing sensible can go on without it.
 //
+// Another process (the command line beside the application, or a second command) may
+// use the same store at the same time: the context takes in what it commits before each
+// fetch and save and every kStoreCheckInterval on the main run loop, so the services'
+// live lists and their notifications follow it.
+//
 // Main thread only: called on any other thread the accessors return none and
 // saveContext() does nothing.
 class CoreDataStack {
 public:
+    static constexpr std::chrono::seconds kStoreCheckInterval { 1 };
+
     // documents: where the store file lives; resources: where a seed store may be shipped.
     explicit CoreDataStack(std::filesystem::path documents, std::filesystem::path resources);
     // The current Documents and resource directories.

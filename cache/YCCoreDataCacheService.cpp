@@ -10,6 +10,7 @@
 #include "cache/KNPBVideo.h"
 #include "cache/VideoDownloadControl.h"
 #include "core/VideoID.h"
+#include "cache/YCCoreDataFolderService.h"
 #include "cache/YCCoreDataPBVideoService.h"
 #include "cache/detail/StoreAlert.h"
 #include "cache/PlayingVideoQuery.h"
@@ -154,9 +155,13 @@ void YCCoreDataCacheService::deleteObject(const std::shared_ptr<platform::Manage
         if (auto playlist = std::static_pointer_cast<KNPBVideo>(item)->playlist())
             playlists.insert(std::move(playlist));
     }
+    // Its folder closes the gap too, so the positions shown stay the positions accepted.
+    const auto folder = video->folder();
     YCCoreDataService::deleteObject(video, false);
     for (const auto& playlist : playlists)
         YCCoreDataPBVideoService::renumberItemsOfPlaylist(*playlist);
+    if (folder)
+        YCCoreDataFolderService::renumberVideosOfFolder(*folder);
     if (saveNow)
         save();
 }

@@ -157,10 +157,16 @@ std::vector<std::shared_ptr<KNVideo>> YCCoreDataFolderService::orderedVideosInFo
     return videos;
 }
 
-void YCCoreDataFolderService::renumber(const KNFolder& folder)
+void YCCoreDataFolderService::renumberVideosOfFolder(const KNFolder& folder)
 {
+    auto videos = folder.videos();
+    std::erase_if(videos, [](const auto& video) { return video->isDeleted(); });
+    // The order of orderedVideosInFolder: by position, ties by age of the row.
+    std::sort(videos.begin(), videos.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(a->folderOrder(), a->primaryKey()) < std::make_pair(b->folderOrder(), b->primaryKey());
+    });
     std::int32_t order = 0;
-    for (const auto& video : orderedVideosInFolder(folder)) {
+    for (const auto& video : videos) {
         if (video->folderOrder() != order)
             video->setFolderOrder(order);
         ++order;
@@ -181,15 +187,22 @@ void YCCoreDataFolderService::addVideos(const std::vector<std::shared_ptr<KNVide
         video->setFolderOrder(++last);
         video->setLastModified(now);
     }
+    // Positions the destination had wrong (gaps, twins) are made right with the move.
+    renumberVideosOfFolder(*destination);
     save();
     if (auto source = folderNamed(fromFolderNamed); source && source != destination) {
-        renumber(*source);
+        renumberVideosOfFolder(*source);
         save();
     }
 }
 
 void YCCoreDataFolderService::moveVideo(const std::shared_ptr<KNVideo>& video, int toOrder, const std::vector<std::shared_ptr<KNVideo>>& sortedVideos)
 {
+    // The rows show positions 0, 1, 2, ...; the stored ones must be those.
+    for (std::size_t i = 0; i < sortedVideos.size(); ++i) {
+        if (sortedVideos[i]->folderOrder() != static_cast<std::int32_t>(i))
+            sortedVideos[i]->setFolderOrder(static_cast<std::int32_t>(i));
+    }
     const int from = video->folderOrder();
     if (toOrder < from) {
         for (const auto& other : sortedVideos) {
@@ -214,7 +227,7 @@ void YCCoreDataFolderService::deleteVideos(const std::vector<std::shared_ptr<KNV
     for (const auto& video : videos)
         m_cacheService->deleteObject(video, false);
     if (folder)
-        renumber(*folder);
+        renumberVideosOfFolder(*folder);
     save();
 }
 

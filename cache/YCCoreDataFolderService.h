@@ -46,6 +46,9 @@ public:
     // Appends the videos to the destination in list order and closes the gaps they leave
     // in the source.
     void addVideos(const std::vector<std::shared_ptr<KNVideo>>&, const std::string& fromFolderNamed, const std::string& toFolderNamed);
+    // Positions that are not 0, 1, 2, ... (left by an older version, or by two processes
+    // adding to the folder at once) are made so first, so the position asked for is the
+    // one shown.
     void moveVideo(const std::shared_ptr<KNVideo>&, int toOrder, const std::vector<std::shared_ptr<KNVideo>>& inSortedVideos);
     // Deletes the videos (none if one of them plays) and closes the gaps.
     void deleteVideos(const std::vector<std::shared_ptr<KNVideo>>&, const std::shared_ptr<KNFolder>& inFolder);
@@ -53,14 +56,16 @@ public:
     // whose videos could not all go.
     void deleteObject(const std::shared_ptr<platform::ManagedObject>&, bool save = true) override;
 
+    // Numbers the folder's videos 0, 1, 2, ... in their order (by position, then age);
+    // every video that leaves a folder closes its gap this way.
+    static void renumberVideosOfFolder(const KNFolder&);
+
 protected:
     void init() override;
 
 private:
     friend class YCCoreDataService;
     YCCoreDataFolderService(std::shared_ptr<CoreDataStack>, std::shared_ptr<YCCoreDataCacheService>);
-
-    void renumber(const KNFolder&);
 
     std::shared_ptr<YCCoreDataCacheService> m_cacheService;
     std::shared_ptr<KNFolder> m_defaultFolder;

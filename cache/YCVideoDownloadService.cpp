@@ -12,6 +12,7 @@
 #include "cache/YCCoreDataFolderService.h"
 #include "cache/YCVideoDownloadOperation.h"
 #include "platform/foundation/Directories.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/RunLoop.h"
@@ -214,6 +215,15 @@ void YCVideoDownloadService::downloadVideo(const std::shared_ptr<KNVideo>& video
 void YCVideoDownloadService::operationEnded(const std::shared_ptr<DownloadOperation>& operation)
 {
     std::erase(m_operations, operation);
+    // Its video was deleted while it ran: nothing writes the files any more.
+    for (auto it = m_filesToRemove.begin(); it != m_filesToRemove.end();) {
+        if (it->first == operation) {
+            removeLeftFiles(it->second);
+            it = m_filesToRemove.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::shared_ptr<KNVideo> YCVideoDownloadService::videoOfNotification(const platform::Notification& notification) const
@@ -350,6 +360,8 @@ void YCVideoDownloadService::stopAllDownloads()
     // so the queue drains.
     m_stopped = true;
     m_timer.invalidate();
+    // A pause given elsewhere a moment ago must not be turned back into "queued".
+    catchUpWithTheStore();
     for (const auto& operation : m_operations) {
         if (operation->isExecuting()) {
             if (auto video = videoOfOperation(*operation); video && !operation->isStopOrdered())
@@ -435,8 +447,11 @@ void YCVideoDownloadService::save()
     m_configuration.cache->save();
 }
 
-std::shared_ptr<KNVideo> YCVideoDownloadService::videoOfReport(const DownloadOperation& operation) const
+std::shared_ptr<KNVideo> YCVideoDownloadService::videoOfReport(const DownloadOperation& operation)
 {
+    // A pause or deletion another process committed since the last look stops the
+    // operation first, so its report cannot undo it.
+    catchUpWithTheStore();
     // A stopped operation's news is stale: the video has been paused, pushed back or
     // deleted since, and must not be marked downloading or failed by it.
     if (operation.isStopOrdered())
@@ -501,6 +516,122 @@ void YCVideoDownloadService::controllerDidChangeContent(platform::FetchedResults
 {
     platform::NotificationCenter::defaultCenter().post(KNVideoDownloadVideosChangedNotification, this,
         { { "count", platform::Value(static_cast<std::int64_t>(controller.count())) } });
+    if (m_noticed.empty() || m_noticedActionPosted)
+        return;
+    m_noticedActionPosted = true;
+    platform::RunLoop::main().post([weakThis = weak_from_this()] {
+        if (auto self = weakThis.lock()) {
+            self->m_noticedActionPosted = false;
+            self->actOnNoticedChanges();
+        }
+    });
+}
+
+// Orders from the store.
+
+void YCVideoDownloadService::didChangeObject(platform::FetchedResultsController&, const std::shared_ptr<platform::ManagedObject>& object,
+    std::optional<platform::IndexPath>, platform::FetchedResultsChangeType type, std::optional<platform::IndexPath>)
+{
+    auto video = std::dynamic_pointer_cast<KNVideo>(object);
+    if (!video)
+        return;
+    using Kind = NoticedChange::Kind;
+    // A video leaves the list when it is deleted or when it finishes; only the first is
+    // an order. New videos are left to the periodic check.
+    if (type == platform::FetchedResultsChangeType::Delete) {
+        if (video->isDeleted())
+            m_noticed.push_back({ std::move(video), Kind::Deleted });
+        return;
+    }
+    if (type == platform::FetchedResultsChangeType::Insert)
+        return;
+    // Judged now, while the operations are as they were when the state changed: a video
+    // queued without an operation was resumed; one pushed back still has its operation.
+    const bool hasOperation = operationOfVideo(*video) != nullptr;
+    if (video->state() == kStatePaused && hasOperation)
+        m_noticed.push_back({ std::move(video), Kind::Paused });
+    else if (video->state() == kStateQueued && !hasOperation)
+        m_noticed.push_back({ std::move(video), Kind::Resumed });
+}
+
+void YCVideoDownloadService::catchUpWithTheStore()
+{
+    const auto context = m_configuration.cache->context();
+    if (!context)
+        return;
+    if (auto merged = context->mergeChangesFromStore(); !merged)
+        platform::logLine("Cannot take in the store's changes: " + merged.error().localizedDescription());
+    context->processPendingChanges();
+    actOnNoticedChanges();
+}
+
+void YCVideoDownloadService::actOnNoticedChanges()
+{
+    using Kind = NoticedChange::Kind;
+    for (const auto& noticed : std::exchange(m_noticed, {})) {
+        const auto& video = noticed.video;
+        if (noticed.kind == Kind::Deleted) {
+            videoLeftTheStore(*video);
+            continue;
+        }
+        // Still so? Something may have happened since the notice.
+        if (video->isDeleted())
+            continue;
+        auto operation = operationOfVideo(*video);
+        if (noticed.kind == Kind::Paused && video->state() == kStatePaused && operation)
+            stopOperationOfPausedVideo(operation);
+        else if (noticed.kind == Kind::Resumed && video->state() == kStateQueued && !operation)
+            downloadVideo(video);
+    }
+}
+
+void YCVideoDownloadService::stopOperationOfPausedVideo(const std::shared_ptr<DownloadOperation>& operation)
+{
+    // As pauseCache does with a pause given here.
+    const bool notStarted = !operation->isExecuting() && !operation->isFinished();
+    operation->videoStateChanged(kStatePaused);
+    if (notStarted) {
+        operation->setShouldCancel(true);
+        operation->setVideo(nullptr);
+    }
+}
+
+void YCVideoDownloadService::videoLeftTheStore(const KNVideo& video)
+{
+    LeftFiles files { video.videoID(), std::nullopt, std::nullopt };
+    if (auto partial = video.tempPath(); partial && *partial)
+        files.partial = **partial;
+    if (auto thumbnail = video.thumbnailPath())
+        files.thumbnail = *thumbnail;
+    // Its own operation only: a record of the same video made again has another.
+    const auto operation = std::find_if(m_operations.begin(), m_operations.end(), [&](const auto& each) { return each->video().get() == &video; });
+    if (operation != m_operations.end()) {
+        (*operation)->setShouldCancel(true);
+        m_filesToRemove.emplace_back(*operation, std::move(files));
+        return;
+    }
+    removeLeftFiles(files);
+}
+
+void YCVideoDownloadService::removeLeftFiles(const LeftFiles& files) const
+{
+    std::error_code ignored;
+    if (files.partial)
+        std::filesystem::remove(*files.partial, ignored);
+    // The finished file and the thumbnail are named by the video ID alone: they belong to
+    // a record of the same video made again meanwhile, if there is one.
+    if (m_configuration.cache->videoOfID(files.videoID))
+        return;
+    std::vector<std::filesystem::path> finished;
+    for (std::filesystem::directory_iterator it(finishedDirectory(), ignored), end; !ignored && it != end; it.increment(ignored)) {
+        const auto name = it->path().filename().string();
+        if (name.substr(0, name.find('.')) == files.videoID)
+            finished.push_back(it->path());
+    }
+    for (const auto& path : finished)
+        std::filesystem::remove(path, ignored);
+    if (files.thumbnail)
+        std::filesystem::remove(*files.thumbnail, ignored);
 }
 
 void YCVideoDownloadService::onFolderDeleted()

@@ -6,6 +6,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/store/FetchedResultsControllerDelegate.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,11 @@ inline constexpr const char* YCSettingsMaxDownloadChangedNotification = "YCSetti
 // five seconds, resumes interrupted ones after a restart, repairs the store when finished
 // files have gone, and announces the number of unfinished videos. It alone turns the
 // operations' reports into the state of the videos.
+//
+// Orders given to the store by anyone, another process included, reach it through its
+// live list of unfinished videos: a pause stops the video's operation, a resume queues
+// it at once, and a video deleted from the store has its operation stopped and, once
+// that has ended, its partial, finished and thumbnail files removed.
 //
 // Main thread only. Owns its queue and operations; destroying it stops every operation
 // and waits for the running ones to return.
@@ -146,9 +152,23 @@ public:
     void downloadFailedWithResponse(const std::shared_ptr<DownloadOperation>&, const DownloadResponse&) override;
 
     // The list of unfinished videos changed.
+    void didChangeObject(platform::FetchedResultsController&, const std::shared_ptr<platform::ManagedObject>&, std::optional<platform::IndexPath> indexPath,
+        platform::FetchedResultsChangeType, std::optional<platform::IndexPath> newIndexPath) override;
     void controllerDidChangeContent(platform::FetchedResultsController&) override;
 
 private:
+    // The files a video deleted from the store leaves.
+    struct LeftFiles {
+        std::string videoID;
+        std::optional<std::filesystem::path> partial;
+        std::optional<std::filesystem::path> thumbnail;
+    };
+    struct NoticedChange {
+        enum class Kind { Paused, Resumed, Deleted };
+        std::shared_ptr<KNVideo> video;
+        Kind kind;
+    };
+
     explicit YCVideoDownloadService(Configuration);
     void start();
     bool isWifiReachable() const;
@@ -158,7 +178,16 @@ private:
     void save();
     void operationEnded(const std::shared_ptr<DownloadOperation>&);
     // The video of a report, or none when the report is to be disregarded.
-    std::shared_ptr<KNVideo> videoOfReport(const DownloadOperation&) const;
+    std::shared_ptr<KNVideo> videoOfReport(const DownloadOperation&);
+    // Takes in what other processes committed and lets the live lists report it, so a
+    // decision is not taken on a state someone has changed meanwhile.
+    void catchUpWithTheStore();
+    // Acts on the changes of the unfinished videos noticed during the last batch. Runs
+    // after the batch, never inside the list's callbacks: it queues and saves.
+    void actOnNoticedChanges();
+    void stopOperationOfPausedVideo(const std::shared_ptr<DownloadOperation>&);
+    void videoLeftTheStore(const KNVideo&);
+    void removeLeftFiles(const LeftFiles&) const;
 
     Configuration m_configuration;
     std::shared_ptr<platform::FetchedResultsController> m_downloadingVideoResultsController;
@@ -170,6 +199,10 @@ private:
     std::vector<std::shared_ptr<DownloadOperation>> m_operations;
     platform::Timer m_timer;
     bool m_stopped { false };
+    std::vector<NoticedChange> m_noticed;
+    bool m_noticedActionPosted { false };
+    // Files of deleted videos, removed when the operation still writing them has ended.
+    std::vector<std::pair<std::shared_ptr<DownloadOperation>, LeftFiles>> m_filesToRemove;
     std::vector<platform::ObserverToken> m_observers;
 };
 

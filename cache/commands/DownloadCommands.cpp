@@ -110,6 +110,7 @@ struct Target {
     std::int64_t bytesAtLastFailure { -1 };
     std::int32_t lastState { -1 };
     bool givenUp { false };
+    bool removed { false };
 };
 
 int runDownload(CommandContext& context, const DownloadOptions& options)
@@ -192,6 +193,7 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
             auto video = store.cache->videoOfID(target.videoID);
             if (!video) {
                 target.givenUp = true; // deleted meanwhile
+                target.removed = true;
                 continue;
             }
             const auto state = video->state();
@@ -206,7 +208,8 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
                     target.givenUp = true;
             }
             target.lastState = state;
-            if (state != 2 && !target.givenUp)
+            // Paused from another terminal: no longer waited for (a resume there brings it back).
+            if (state != 2 && state != 4 && !target.givenUp)
                 waiting = true;
             samples.push_back({ target.videoID, state, bytes, video->size(), target.givenUp });
         }
@@ -236,10 +239,12 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
 
     nlohmann::json list = nlohmann::json::array();
     bool allFinished = true;
+    bool failed = false;
     for (const auto& target : targets) {
         auto video = store.cache->videoOfID(target.videoID);
         const bool finished = video && video->state() == 2;
         allFinished = allFinished && finished;
+        failed = failed || (!finished && !target.removed && !(video && video->state() == 4));
         if (json) {
             nlohmann::json item { { "videoID", target.videoID }, { "finished", finished }, { "givenUp", target.givenUp } };
             if (video) {
@@ -262,8 +267,10 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
         context.emit({ { "videos", list }, { "interrupted", interrupted } });
     if (interrupted)
         return context.fail("interrupted; run the command again to resume");
-    if (!allFinished)
+    if (failed)
         return context.fail("some videos could not be downloaded (kinora downloads shows them)");
+    if (!allFinished)
+        return context.fail("some videos were paused or removed meanwhile (kinora downloads shows them)");
     return kSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/store/Database.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/store/TextFolding.h"
 
 #include <sqlite3.h>
@@ -29,10 +30,13 @@ Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& pa
     std::unique_ptr<Database> database(new Database(handle));
     if (rc != SQLITE_OK)
         return database->lastError("open " + path.string());
-    sqlite3_extended_result_codes(handle, 1);
-    // Another process (the command line next to the application) may hold the write lock briefly.
-    sqlite3_busy_timeout(handle, 5000);
-    sqlite3_create_function(handle, kFoldSqlFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr, nullptr);
+    if (sqlite3_extended_result_codes(handle, 1) != SQLITE_OK)
+        return database->lastError("extended result codes");
+    // Another process (the command line next to the application) may hold the write lock.
+    if (auto status = database->setBusyTimeout(kDefaultBusyTimeout); !status)
+        return status.error();
+    if (sqlite3_create_function(handle, kFoldSqlFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction, nullptr, nullptr) != SQLITE_OK)
+        return database->lastError(std::string("create function ") + kFoldSqlFunction);
     return database;
 }
 
@@ -43,10 +47,11 @@ Database::Database(sqlite3* handle)
 
 Database::~Database()
 {
-    // Statements must be finalized before the connection can close.
+    // Statements must be finalized before the connection can close; one still held
+    // elsewhere keeps the connection open until it is finalized too.
     m_statements.clear();
-    if (m_database)
-        sqlite3_close(m_database);
+    if (m_database && sqlite3_close_v2(m_database) != SQLITE_OK)
+        logLine(std::string("Cannot close the store: ") + sqlite3_errmsg(m_database));
 }
 
 Result<Statement> Database::prepare(std::string_view sql)
@@ -83,7 +88,49 @@ Status Database::execute(std::string_view sql)
     return success();
 }
 
+Status Database::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    if (sqlite3_busy_timeout(m_database, static_cast<int>(timeout.count())) != SQLITE_OK)
+        return lastError("busy timeout");
+    return success();
+}
+
+Status Database::beginImmediate()
+{
+    bool logged = false;
+    while (true) {
+        auto status = execute("BEGIN IMMEDIATE");
+        if (status || (status.error().code() & 0xff) != SQLITE_BUSY)
+            return status;
+        // The busy timeout has passed and another connection still writes: a long save
+        // elsewhere is no reason to give up, so wait another round.
+        if (!logged) {
+            logLine("The store is busy: another connection is saving; waiting for it");
+            logged = true;
+        }
+        if (m_busyObserver)
+            m_busyObserver();
+    }
+}
+
+Result<std::int64_t> Database::dataVersion()
+{
+    auto statement = cachedStatement("PRAGMA data_version");
+    if (!statement)
+        return statement.error();
+    auto row = (*statement)->step();
+    if (!row)
+        return row.error();
+    if (*row != StepResult::Row)
+        return Error(kStoreErrorDomain, SQLITE_ERROR, "PRAGMA data_version gave no row");
+    const std::int64_t version = (*statement)->integerColumn(0);
+    (*statement)->reset();
+    return version;
+}
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(m_database) == 0; }
 std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_database); }
+std::int64_t Database::changes() const { return sqlite3_changes64(m_database); }
 
 Error Database::lastError(std::string_view context) const
 {

@@ -1,5 +1,7 @@
 #include "platform/store/FetchedResultsController.h"
 
+#include "platform/foundation/Log.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -20,8 +22,11 @@ FetchedResultsController::FetchedResultsController(std::shared_ptr<ManagedObject
 
 Status FetchedResultsController::performFetch()
 {
-    // Changes made before the fetch are in its result; announce them to everyone first so
-    // they do not come back to this list as changes afterwards.
+    // Changes made before the fetch (here or, once taken in, by other connections) are in
+    // its result; announce them to everyone first so they do not come back to this list
+    // as changes afterwards.
+    if (auto merged = m_context->mergeChangesFromStore(); !merged)
+        return merged.error();
     m_context->processPendingChanges();
     FetchRequest request = m_request;
     request.fetchLimit = 0;
@@ -30,6 +35,13 @@ Status FetchedResultsController::performFetch()
         return fetched.error();
 
     m_entity = m_context->model().entity(request.entityName);
+    m_followed.clear();
+    m_followedPaths = request.predicate ? request.predicate->keyPathsThroughRelationships() : std::vector<std::string> {};
+    for (const auto& path : m_followedPaths) {
+        const auto* relationship = m_entity->relationship(path.substr(0, path.find('.')));
+        if (relationship && std::find(m_followed.begin(), m_followed.end(), relationship) == m_followed.end())
+            m_followed.push_back(relationship);
+    }
     m_spec = {};
     for (const auto& descriptor : request.sortDescriptors) {
         m_spec.attributes.push_back(*m_entity->attributeIndex(descriptor.key));
@@ -38,8 +50,12 @@ Status FetchedResultsController::performFetch()
     m_objects = std::move(*fetched);
     m_keys.clear();
     m_keys.reserve(m_objects.size());
-    for (const auto& object : m_objects)
+    m_followedValues.clear();
+    for (const auto& object : m_objects) {
         m_keys.emplace(object.get(), detail::makeSortKey(*object, m_spec));
+        if (!m_followedPaths.empty())
+            m_followedValues.emplace(object.get(), followedValues(*object));
+    }
     m_fetched = true;
     return success();
 }
@@ -74,6 +90,39 @@ bool FetchedResultsController::matches(const ManagedObject& object) const
     return !m_request.predicate || m_request.predicate->evaluate(object);
 }
 
+std::vector<std::shared_ptr<ManagedObject>> FetchedResultsController::objectsOfChangedRelatives(const ChangeSet& changes) const
+{
+    std::vector<std::shared_ptr<ManagedObject>> objects;
+    for (const RelationshipDescription* relationship : m_followed) {
+        std::vector<std::int64_t> keys;
+        for (const auto* list : { &changes.inserted, &changes.updated, &changes.deleted }) {
+            for (const auto& object : *list) {
+                if (&object->entity() == relationship->destination)
+                    keys.push_back(object->primaryKey());
+            }
+        }
+        if (keys.empty())
+            continue;
+        auto referencing = m_context->objectsReferencing(*m_entity, *relationship, keys);
+        if (!referencing) {
+            logLine("Cannot find the " + m_entity->name() + " objects of changed " + relationship->destinationName + " objects: "
+                + referencing.error().localizedDescription());
+            continue;
+        }
+        objects.insert(objects.end(), referencing->begin(), referencing->end());
+    }
+    return objects;
+}
+
+std::vector<Value> FetchedResultsController::followedValues(const ManagedObject& object) const
+{
+    std::vector<Value> values;
+    values.reserve(m_followedPaths.size());
+    for (const auto& path : m_followedPaths)
+        values.push_back(object.valueForKeyPath(path));
+    return values;
+}
+
 void FetchedResultsController::contextDidProcessChanges(ManagedObjectContext&, const ChangeSet& changes)
 {
     if (!m_fetched)
@@ -96,16 +145,28 @@ void FetchedResultsController::contextDidProcessChanges(ManagedObjectContext&, c
     std::vector<Kept> kept;
     std::vector<std::shared_ptr<ManagedObject>> added;
 
+    std::unordered_set<const ManagedObject*> examined;
     for (const auto& object : changes.deleted) {
+        examined.insert(object.get());
         if (const auto it = m_keys.find(object.get()); it != m_keys.end())
             removed.push_back({ object, rowOfKey(it->second) });
     }
-    for (const auto* list : { &changes.inserted, &changes.updated }) {
+    // The changed objects of this entity, and those whose related object changed.
+    const auto relatives = objectsOfChangedRelatives(changes);
+    for (const auto* list : { &changes.inserted, &changes.updated, &relatives }) {
         for (const auto& object : *list) {
-            if (&object->entity() != m_entity)
+            if (&object->entity() != m_entity || !examined.insert(object.get()).second)
                 continue;
             const auto it = m_keys.find(object.get());
             const bool matching = matches(*object);
+            if (list == &relatives && it != m_keys.end() && matching) {
+                // Still listed: an update only if what it reads through the relationship changed.
+                auto values = followedValues(*object);
+                auto& known = m_followedValues[object.get()];
+                if (values == known)
+                    continue;
+                known = std::move(values);
+            }
             if (it != m_keys.end() && matching) {
                 detail::SortKey key = detail::makeSortKey(*object, m_spec);
                 const bool keyChanged = !(key == it->second);
@@ -163,8 +224,16 @@ void FetchedResultsController::contextDidProcessChanges(ManagedObjectContext&, c
         for (const std::size_t row : rows)
             m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(row));
     }
-    for (const auto& entry : removed)
+    for (const auto& entry : removed) {
         m_keys.erase(entry.object.get());
+        m_followedValues.erase(entry.object.get());
+    }
+    if (!m_followedPaths.empty()) {
+        for (const auto& entry : kept)
+            m_followedValues[entry.object.get()] = followedValues(*entry.object);
+        for (const auto& object : added)
+            m_followedValues[object.get()] = followedValues(*object);
+    }
 
     // Put the entering objects in, in key order, each at its binary-searched row.
     std::vector<std::pair<detail::SortKey, std::shared_ptr<ManagedObject>>> entering;

@@ -4,6 +4,7 @@
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/detail/StoreValues.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace platform {
@@ -55,11 +56,32 @@ std::optional<Value> coerce(AttributeType type, Value value)
 
 } // namespace
 
+ColumnMask::ColumnMask(const EntityDescription& entity)
+    : attributes(entity.attributes().size(), false)
+    , toOne(entity.toOneCount(), false)
+    , orderKeys(entity.toOneCount(), false)
+{
+}
+
+bool ColumnMask::any() const
+{
+    auto set = [](const std::vector<bool>& bits) { return std::find(bits.begin(), bits.end(), true) != bits.end(); };
+    return set(attributes) || set(toOne) || set(orderKeys);
+}
+
+void ColumnMask::clear()
+{
+    std::fill(attributes.begin(), attributes.end(), false);
+    std::fill(toOne.begin(), toOne.end(), false);
+    std::fill(orderKeys.begin(), orderKeys.end(), false);
+}
+
 ManagedObject::ManagedObject(const EntityDescription& entity)
     : m_entity(&entity)
     , m_toOne(entity.toOneCount(), 0)
     , m_orderKeys(entity.toOneCount(), 0)
     , m_toMany(entity.toManyCount())
+    , m_changed(entity)
 {
     m_values.reserve(entity.attributes().size());
     for (const auto& attribute : entity.attributes())
@@ -80,6 +102,7 @@ Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
     if (*coerced == m_values[attributeIndex])
         return success();
     m_values[attributeIndex] = std::move(*coerced);
+    m_changed.attributes[attributeIndex] = true;
     if (m_context)
         m_context->objectDidChange(*this);
     return success();

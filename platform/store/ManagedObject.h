@@ -15,6 +15,19 @@ namespace platform {
 
 class ManagedObjectContext;
 
+// Which columns of an object's row differ from what its context last read or wrote: the
+// attributes, the to-one relationships and their list positions, by index and slot.
+struct ColumnMask {
+    std::vector<bool> attributes;
+    std::vector<bool> toOne;
+    std::vector<bool> orderKeys;
+
+    ColumnMask() = default;
+    explicit ColumnMask(const EntityDescription&);
+    bool any() const;
+    void clear();
+};
+
 // One object of the store: the values of its entity's attributes and its relationships.
 // A context holds every object it has loaded or inserted, one instance per row, so two
 // reads of the same row give the same object. Main thread only, like its context.
@@ -85,6 +98,8 @@ private:
     std::vector<std::int64_t> m_orderKeys;
     // Primary keys of each to-many relationship; loaded on first read.
     std::vector<std::optional<std::vector<std::int64_t>>> m_toMany;
+    // The columns changed since the row was last read or written; a save writes only these.
+    ColumnMask m_changed;
     bool m_inserted { false };
     bool m_updated { false };
     bool m_deleted { false };

@@ -1,5 +1,6 @@
 #include "platform/store/ManagedObjectContext.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/detail/SortKey.h"
 
@@ -33,18 +34,23 @@ std::shared_ptr<ManagedObjectContext> ManagedObjectContext::create(std::shared_p
 ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentStore> store)
     : m_store(std::move(store))
 {
-    for (const auto& entity : m_store->model().entities())
-        m_largestKeys[entity.get()] = m_store->largestPrimaryKey(*entity);
+    // An empty context has nothing to bring up to date; what others commit from now on
+    // is taken in at the next look.
+    if (auto version = m_store->dataVersion())
+        m_dataVersion = *version;
 }
 
 ManagedObjectContext::~ManagedObjectContext()
 {
+    m_watchTimer.invalidate();
     // Objects may outlive the context in someone's hands; they must not reach back.
     for (auto& [entity, objects] : m_objects) {
         for (auto& [key, object] : objects)
             object->m_context = nullptr;
     }
     for (const auto& object : m_insertedObjects)
+        object->m_context = nullptr;
+    for (const auto& object : m_detachAfterProcessing)
         object->m_context = nullptr;
 }
 
@@ -80,7 +86,8 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     if (!entity)
         return nullptr;
     auto object = makeObject(*entity);
-    object->m_primaryKey = ++m_largestKeys[entity];
+    // The row's real key comes from SQLite when it is saved.
+    object->m_primaryKey = m_nextTemporaryKey++;
     object->m_inserted = true;
     // A new object has no stored children: its to-many lists start loaded and empty.
     for (auto& list : object->m_toMany)
@@ -113,6 +120,12 @@ void ManagedObjectContext::orderDidChange(ManagedObject& object)
     m_reorderedObjects.insert(object.shared_from_this());
 }
 
+void ManagedObjectContext::setToOneKey(ManagedObject& object, std::size_t slot, std::int64_t key)
+{
+    object.m_toOne[slot] = key;
+    object.m_changed.toOne[slot] = true;
+}
+
 void ManagedObjectContext::scheduleProcessing()
 {
     if (m_processingScheduled)
@@ -143,8 +156,11 @@ void ManagedObjectContext::addObserver(std::weak_ptr<ContextObserver> observer)
 
 void ManagedObjectContext::processPendingChanges()
 {
-    if (m_pendingInserted.empty() && m_pendingUpdated.empty() && m_pendingDeleted.empty())
+    if (m_pendingInserted.empty() && m_pendingUpdated.empty() && m_pendingDeleted.empty()) {
+        for (const auto& object : std::exchange(m_detachAfterProcessing, {}))
+            object->m_context = nullptr;
         return;
+    }
     ChangeSet changes;
     changes.inserted.assign(m_pendingInserted.begin(), m_pendingInserted.end());
     changes.updated.assign(m_pendingUpdated.begin(), m_pendingUpdated.end());
@@ -155,11 +171,14 @@ void ManagedObjectContext::processPendingChanges()
 
     std::erase_if(m_observers, [](const auto& observer) { return observer.expired(); });
     // Observers may change objects while being told; those changes form the next batch.
+    const auto detach = std::exchange(m_detachAfterProcessing, {});
     const auto observers = m_observers;
     for (const auto& weakObserver : observers) {
         if (auto observer = weakObserver.lock())
             observer->contextDidProcessChanges(*this, changes);
     }
+    for (const auto& object : detach)
+        object->m_context = nullptr;
 }
 
 Status ManagedObjectContext::save()
@@ -170,36 +189,13 @@ Status ManagedObjectContext::save()
 
     if (auto status = m_store->beginTransaction(); !status)
         return status;
-    std::size_t rowsWritten = 0;
-    auto written = [&] {
-        ++rowsWritten;
-        if (m_saveStepHook)
-            m_saveStepHook(rowsWritten);
-    };
+    // Under the write lock nobody else can commit: what is merged now is the state the
+    // changes are written over.
+    std::map<std::pair<const EntityDescription*, std::int64_t>, std::int64_t> assignedKeys;
     auto write = [&]() -> Status {
-        for (const auto& object : m_insertedObjects) {
-            if (auto status = m_store->insertRow(*object); !status)
-                return status;
-            written();
-        }
-        for (const auto& object : m_updatedObjects) {
-            if (auto status = m_store->updateRow(*object); !status)
-                return status;
-            written();
-        }
-        for (const auto& object : m_reorderedObjects) {
-            if (object->m_inserted || object->m_updated || object->m_deleted)
-                continue;
-            if (auto status = m_store->updateRow(*object); !status)
-                return status;
-            written();
-        }
-        for (const auto& object : m_deletedObjects) {
-            if (auto status = m_store->deleteRow(*object); !status)
-                return status;
-            written();
-        }
-        return success();
+        if (auto merged = mergeChangesFromStore(); !merged)
+            return merged;
+        return writeChanges(assignedKeys);
     };
     if (auto status = write(); !status) {
         m_store->rollback();
@@ -210,10 +206,17 @@ Status ManagedObjectContext::save()
         return status;
     }
 
-    for (const auto& object : m_insertedObjects)
+    adoptAssignedKeys(assignedKeys);
+    for (const auto& object : m_insertedObjects) {
         object->m_inserted = false;
-    for (const auto& object : m_updatedObjects)
+        object->m_changed.clear();
+    }
+    for (const auto& object : m_updatedObjects) {
         object->m_updated = false;
+        object->m_changed.clear();
+    }
+    for (const auto& object : m_reorderedObjects)
+        object->m_changed.clear();
     for (const auto& object : m_deletedObjects) {
         m_objects[&object->entity()].erase(object->m_primaryKey);
         object->m_context = nullptr;
@@ -223,6 +226,279 @@ Status ManagedObjectContext::save()
     m_reorderedObjects.clear();
     m_deletedObjects.clear();
     return success();
+}
+
+Status ManagedObjectContext::writeChanges(std::map<std::pair<const EntityDescription*, std::int64_t>, std::int64_t>& assignedKeys)
+{
+    std::size_t rowsWritten = 0;
+    auto written = [&] {
+        ++rowsWritten;
+        if (m_saveStepHook)
+            m_saveStepHook(rowsWritten);
+    };
+    // A reference to an object inserted later in this save is written once that object
+    // has its key.
+    std::vector<std::pair<std::shared_ptr<ManagedObject>, std::size_t>> laterReferences;
+    const PersistentStore::KeyResolver resolveKey = [&](const EntityDescription& destination, std::int64_t key) -> std::int64_t {
+        if (!isTemporaryKey(key))
+            return key;
+        const auto it = assignedKeys.find({ &destination, key });
+        return it == assignedKeys.end() ? 0 : it->second;
+    };
+
+    // In the order of their temporary keys, so the keys SQLite gives keep that order.
+    std::vector<std::shared_ptr<ManagedObject>> inserted(m_insertedObjects.begin(), m_insertedObjects.end());
+    std::sort(inserted.begin(), inserted.end(), [](const auto& a, const auto& b) { return a->m_primaryKey < b->m_primaryKey; });
+    for (const auto& object : inserted) {
+        for (const auto& relationship : object->entity().relationships()) {
+            if (relationship.isToMany())
+                continue;
+            const std::int64_t key = object->m_toOne[relationship.slot];
+            if (key && !resolveKey(*relationship.destination, key))
+                laterReferences.emplace_back(object, relationship.slot);
+        }
+        auto rowID = m_store->insertRow(*object, resolveKey);
+        if (!rowID)
+            return rowID.error();
+        assignedKeys[{ &object->entity(), object->m_primaryKey }] = *rowID;
+        written();
+    }
+    for (const auto& [object, slot] : laterReferences) {
+        ColumnMask mask(object->entity());
+        mask.toOne[slot] = true;
+        if (auto updated = m_store->updateRow(*object, mask, resolveKey); !updated)
+            return updated.error();
+    }
+    for (const auto& object : m_updatedObjects) {
+        if (auto updated = m_store->updateRow(*object, object->m_changed, resolveKey); !updated)
+            return updated.error();
+        written();
+    }
+    for (const auto& object : m_reorderedObjects) {
+        if (object->m_inserted || object->m_updated || object->m_deleted)
+            continue;
+        if (auto updated = m_store->updateRow(*object, object->m_changed, resolveKey); !updated)
+            return updated.error();
+        written();
+    }
+    for (const auto& object : m_deletedObjects) {
+        if (auto status = m_store->deleteRow(*object); !status)
+            return status;
+        written();
+    }
+    return success();
+}
+
+void ManagedObjectContext::adoptAssignedKeys(const std::map<std::pair<const EntityDescription*, std::int64_t>, std::int64_t>& assignedKeys)
+{
+    if (assignedKeys.empty())
+        return;
+    auto permanent = [&](const EntityDescription& entity, std::int64_t key) {
+        if (!isTemporaryKey(key))
+            return key;
+        const auto it = assignedKeys.find({ &entity, key });
+        return it == assignedKeys.end() ? key : it->second;
+    };
+    for (const auto& object : m_insertedObjects) {
+        auto& registered = m_objects[&object->entity()];
+        registered.erase(object->m_primaryKey);
+        object->m_primaryKey = permanent(object->entity(), object->m_primaryKey);
+        registered[object->m_primaryKey] = object;
+    }
+    // References to the new objects. Only changed objects hold any: making a reference
+    // to an object, or adding it to a list, changes both ends.
+    for (const ObjectSet* set : { &m_insertedObjects, &m_updatedObjects, &m_reorderedObjects }) {
+        for (const auto& object : *set) {
+            for (const auto& relationship : object->entity().relationships()) {
+                if (!relationship.isToMany()) {
+                    auto& target = object->m_toOne[relationship.slot];
+                    target = permanent(*relationship.destination, target);
+                } else if (auto& list = object->m_toMany[relationship.slot]) {
+                    for (auto& member : *list)
+                        member = permanent(*relationship.destination, member);
+                }
+            }
+        }
+    }
+    std::map<std::pair<const RelationshipDescription*, std::int64_t>, std::int64_t> nextOrderKeys;
+    for (const auto& [parent, next] : m_nextOrderKeys)
+        nextOrderKeys[{ parent.first, permanent(*parent.first->destination, parent.second) }] = next;
+    m_nextOrderKeys = std::move(nextOrderKeys);
+}
+
+Status ManagedObjectContext::mergeChangesFromStore()
+{
+    auto version = m_store->dataVersion();
+    if (!version)
+        return version.error();
+    if (m_dataVersion == *version)
+        return success();
+    // The tables are read in one transaction, so they agree with each other. A commit
+    // made after the version was read is taken in now or at the next look.
+    const bool ownTransaction = !m_store->database().inTransaction();
+    if (ownTransaction) {
+        if (auto status = m_store->database().execute("BEGIN"); !status)
+            return status;
+    }
+    auto status = rereadStore();
+    if (ownTransaction) {
+        if (auto ended = m_store->database().execute("COMMIT"); !ended) {
+            m_store->rollback();
+            if (status)
+                status = ended;
+        }
+    }
+    if (!status)
+        return status;
+    m_dataVersion = *version;
+    return success();
+}
+
+std::pair<bool, bool> ManagedObjectContext::mergeRow(const ManagedObject& row, ManagedObject& object)
+{
+    bool changed = false;
+    bool relationshipsChanged = false;
+    for (std::size_t i = 0; i < object.m_values.size(); ++i) {
+        if (object.m_changed.attributes[i] || object.m_values[i] == row.m_values[i])
+            continue;
+        object.m_values[i] = row.m_values[i];
+        changed = true;
+    }
+    for (std::size_t slot = 0; slot < object.m_toOne.size(); ++slot) {
+        if (!object.m_changed.toOne[slot] && object.m_toOne[slot] != row.m_toOne[slot]) {
+            object.m_toOne[slot] = row.m_toOne[slot];
+            changed = true;
+            relationshipsChanged = true;
+        }
+        if (!object.m_changed.orderKeys[slot] && object.m_orderKeys[slot] != row.m_orderKeys[slot]) {
+            object.m_orderKeys[slot] = row.m_orderKeys[slot];
+            relationshipsChanged = true;
+        }
+    }
+    return { changed, relationshipsChanged };
+}
+
+Status ManagedObjectContext::rereadStore()
+{
+    bool anyChange = false;
+    std::unordered_map<const EntityDescription*, std::unordered_set<std::int64_t>> storedKeys;
+    std::vector<std::shared_ptr<ManagedObject>> vanished;
+    auto announceUpdate = [&](const std::shared_ptr<ManagedObject>& object) {
+        if (!m_pendingInserted.contains(object))
+            m_pendingUpdated.insert(object);
+    };
+
+    for (const auto& entityPointer : model().entities()) {
+        const EntityDescription& entity = *entityPointer;
+        auto statement = m_store->database().cachedStatement("SELECT " + m_store->selectColumns(entity) + " FROM " + quoted(entity.name()) + " AS t");
+        if (!statement)
+            return statement.error();
+        auto& registered = m_objects[&entity];
+        auto& keys = storedKeys[&entity];
+        ManagedObject row(entity);
+        while (true) {
+            auto step = (*statement)->step();
+            if (!step)
+                return step.error();
+            if (*step == StepResult::Done)
+                break;
+            m_store->readRow(**statement, row);
+            keys.insert(row.m_primaryKey);
+            const auto it = registered.find(row.m_primaryKey);
+            if (it == registered.end()) {
+                // New here: a row another connection inserted, or one never loaded. Lists
+                // it matches take it in as an insert.
+                auto object = makeObject(entity);
+                m_store->readRow(**statement, *object);
+                object->m_context = this;
+                registered.emplace(object->m_primaryKey, object);
+                m_pendingInserted.insert(object);
+                anyChange = true;
+                continue;
+            }
+            const auto& object = it->second;
+            if (object->m_deleted)
+                continue; // deleted here: the delete goes ahead
+            const auto [changed, relationshipsChanged] = mergeRow(row, *object);
+            if (changed)
+                announceUpdate(object);
+            anyChange = anyChange || changed || relationshipsChanged;
+        }
+        (*statement)->reset();
+        for (const auto& [key, object] : registered) {
+            if (!isTemporaryKey(key) && !keys.contains(key))
+                vanished.push_back(object);
+        }
+    }
+
+    // Rows another connection deleted: their objects go, even with changes made here.
+    for (const auto& object : vanished) {
+        m_objects[&object->entity()].erase(object->m_primaryKey);
+        m_detachAfterProcessing.push_back(object);
+        anyChange = true;
+        if (object->m_deleted) {
+            m_deletedObjects.erase(object); // deleted here too; nothing left to write
+            continue;
+        }
+        object->m_deleted = true;
+        object->m_updated = false;
+        object->m_changed.clear();
+        m_updatedObjects.erase(object);
+        m_reorderedObjects.erase(object);
+        m_pendingUpdated.erase(object);
+        if (!m_pendingInserted.erase(object))
+            m_pendingDeleted.insert(object);
+    }
+    if (!anyChange)
+        return success();
+
+    // The other connection cleared its references to the rows it deleted; references
+    // made here meanwhile are cleared too, and delete rules that cascade are applied.
+    std::vector<std::shared_ptr<ManagedObject>> cascading;
+    for (const auto& [entity, objects] : m_objects) {
+        for (const auto& [key, object] : objects) {
+            if (object->m_deleted)
+                continue;
+            for (const auto& relationship : entity->relationships()) {
+                if (relationship.isToMany())
+                    continue;
+                const std::int64_t target = object->m_toOne[relationship.slot];
+                if (!target || isTemporaryKey(target) || storedKeys[relationship.destination].contains(target))
+                    continue;
+                object->m_toOne[relationship.slot] = 0;
+                announceUpdate(object);
+                if (relationship.inverse && relationship.inverse->deleteRule == DeleteRule::Cascade)
+                    cascading.push_back(object);
+            }
+        }
+    }
+    // Lists of related objects are read again when next asked for.
+    for (const auto& [entity, objects] : m_objects) {
+        for (const auto& [key, object] : objects) {
+            for (auto& list : object->m_toMany) {
+                if (!object->m_inserted)
+                    list.reset();
+            }
+        }
+    }
+    m_nextOrderKeys.clear();
+    for (const auto& object : cascading) {
+        if (auto status = deleteObject(object); !status)
+            return status;
+    }
+    scheduleProcessing();
+    return success();
+}
+
+void ManagedObjectContext::watchStore(RunLoop& loop, Clock::Duration interval)
+{
+    m_watchTimer = Timer(loop, interval, Timer::Repeats::Yes, [weakSelf = weak_from_this()] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (auto merged = self->mergeChangesFromStore(); !merged)
+            logLine("Cannot take in the changes of other connections: " + merged.error().localizedDescription());
+    });
 }
 
 Result<std::shared_ptr<ManagedObject>> ManagedObjectContext::existingObject(const EntityDescription& entity, std::int64_t primaryKey)
@@ -256,6 +532,9 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         if (auto status = request.predicate->validate(*entity); !status)
             return status.error();
     }
+    // A fetch answers with what the file holds now, other connections' commits included.
+    if (auto merged = mergeChangesFromStore(); !merged)
+        return merged.error();
     detail::SortSpec spec;
     for (const auto& descriptor : request.sortDescriptors) {
         const auto index = entity->attributeIndex(descriptor.key);
@@ -364,18 +643,16 @@ Status ManagedObjectContext::ensureToManyLoaded(ManagedObject& parent, const Rel
         registered.emplace(key, object);
         children.push_back(std::move(object));
     }
-    bool addedUnsaved = false;
     for (const ObjectSet* set : { &m_insertedObjects, &m_updatedObjects }) {
         for (const auto& object : *set) {
             if (&object->entity() != &childEntity || object->m_toOne[inverse.slot] != parent.m_primaryKey)
                 continue;
-            if (std::find(children.begin(), children.end(), object) == children.end()) {
+            if (std::find(children.begin(), children.end(), object) == children.end())
                 children.push_back(object);
-                addedUnsaved = true;
-            }
         }
     }
-    if (relationship.ordering == Ordering::Ordered && addedUnsaved) {
+    // Positions in memory are the truth: some may have moved without being saved.
+    if (relationship.ordering == Ordering::Ordered) {
         std::sort(children.begin(), children.end(), [&](const auto& a, const auto& b) {
             const auto keyA = std::make_pair(a->m_orderKeys[inverse.slot], a->m_primaryKey);
             const auto keyB = std::make_pair(b->m_orderKeys[inverse.slot], b->m_primaryKey);
@@ -387,6 +664,54 @@ Status ManagedObjectContext::ensureToManyLoaded(ManagedObject& parent, const Rel
     for (const auto& child : children)
         list->push_back(child->m_primaryKey);
     return success();
+}
+
+Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::objectsReferencing(const EntityDescription& entity, const RelationshipDescription& toOne,
+    const std::vector<std::int64_t>& keys)
+{
+    if (toOne.isToMany() || entity.relationship(toOne.name) != &toOne)
+        return contextError(kInvalidRequestCode, "\"" + toOne.name + "\" is not a to-one relationship of " + entity.name());
+    const std::unordered_set<std::int64_t> wanted(keys.begin(), keys.end());
+    std::vector<std::int64_t> stored;
+    for (const std::int64_t key : wanted) {
+        if (key && !isTemporaryKey(key))
+            stored.push_back(key);
+    }
+    // Rows not loaded yet come from the file; loaded objects are judged in memory below.
+    auto& registered = m_objects[&entity];
+    constexpr std::size_t kChunk = 500;
+    for (std::size_t first = 0; first < stored.size(); first += kChunk) {
+        const std::size_t count = std::min(kChunk, stored.size() - first);
+        std::string sql = "SELECT " + m_store->selectColumns(entity) + " FROM " + quoted(entity.name()) + " AS t WHERE t." + quoted(toOne.name) + " IN (";
+        for (std::size_t i = 0; i < count; ++i)
+            sql += i ? ", ?" : "?";
+        sql += ")";
+        auto statement = m_store->database().prepare(sql);
+        if (!statement)
+            return statement.error();
+        for (std::size_t i = 0; i < count; ++i)
+            statement->bindInteger(static_cast<int>(i) + 1, stored[first + i]);
+        while (true) {
+            auto row = statement->step();
+            if (!row)
+                return row.error();
+            if (*row == StepResult::Done)
+                break;
+            const std::int64_t key = statement->integerColumn(0);
+            if (registered.contains(key))
+                continue;
+            auto object = makeObject(entity);
+            m_store->readRow(*statement, *object);
+            object->m_context = this;
+            registered.emplace(key, std::move(object));
+        }
+    }
+    std::vector<std::shared_ptr<ManagedObject>> result;
+    for (const auto& [key, object] : registered) {
+        if (!object->m_deleted && wanted.contains(object->m_toOne[toOne.slot]))
+            result.push_back(object);
+    }
+    return result;
 }
 
 Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::objectsAtEndOf(ManagedObject& object, const RelationshipDescription& relationship)
@@ -448,7 +773,7 @@ void ManagedObjectContext::detachFromInverse(ManagedObject& object, const Relati
         if (auto& list = other->m_toMany[inverse.slot])
             std::erase(*list, object.m_primaryKey);
     } else if (other->m_toOne[inverse.slot] == object.m_primaryKey) {
-        other->m_toOne[inverse.slot] = 0;
+        setToOneKey(*other, inverse.slot, 0);
     }
     objectDidChange(*other);
 }
@@ -477,6 +802,7 @@ Status ManagedObjectContext::setToOne(ManagedObject& object, const RelationshipD
                 if (!key)
                     return key.error();
                 object.m_orderKeys[relationship.slot] = *key;
+                object.m_changed.orderKeys[relationship.slot] = true;
             }
             if (auto& list = target->m_toMany[inverse.slot])
                 list->push_back(object.m_primaryKey);
@@ -485,15 +811,15 @@ Status ManagedObjectContext::setToOne(ManagedObject& object, const RelationshipD
             const std::int64_t previous = target->m_toOne[inverse.slot];
             if (previous && previous != object.m_primaryKey) {
                 if (auto partner = resolve(object.entity(), previous)) {
-                    partner->m_toOne[relationship.slot] = 0;
+                    setToOneKey(*partner, relationship.slot, 0);
                     objectDidChange(*partner);
                 }
             }
-            target->m_toOne[inverse.slot] = object.m_primaryKey;
+            setToOneKey(*target, inverse.slot, object.m_primaryKey);
         }
         objectDidChange(*target);
     }
-    object.m_toOne[relationship.slot] = newKey;
+    setToOneKey(object, relationship.slot, newKey);
     objectDidChange(object);
     return success();
 }
@@ -521,6 +847,7 @@ Status ManagedObjectContext::addToMany(ManagedObject& parent, const Relationship
         if (!member || member->m_orderKeys[inverse.slot] == static_cast<std::int64_t>(i))
             continue;
         member->m_orderKeys[inverse.slot] = static_cast<std::int64_t>(i);
+        member->m_changed.orderKeys[inverse.slot] = true;
         orderDidChange(*member);
     }
     m_nextOrderKeys.erase(std::make_pair(&inverse, parent.m_primaryKey));
@@ -577,7 +904,7 @@ Status ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& 
                 for (const auto& child : *related) {
                     if (child->m_toOne[relationship.inverse->slot] != object->m_primaryKey)
                         continue;
-                    child->m_toOne[relationship.inverse->slot] = 0;
+                    setToOneKey(*child, relationship.inverse->slot, 0);
                     objectDidChange(*child);
                 }
             } else {

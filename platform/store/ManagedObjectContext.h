@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Result.h"
+#include "platform/foundation/Timer.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/PersistentStore.h"
@@ -17,7 +18,8 @@
 
 namespace platform {
 
-// The objects inserted, changed and deleted since the context last processed changes.
+// The objects inserted, changed and deleted since the context last processed changes,
+// here or (taken in from the file) by another connection.
 struct ChangeSet {
     std::vector<std::shared_ptr<ManagedObject>> inserted;
     std::vector<std::shared_ptr<ManagedObject>> updated;
@@ -37,6 +39,15 @@ public:
 // (one instance per row). Changes are processed, that is announced to observers, when
 // the context saves and at the end of the current main run-loop turn, so several changes
 // made together arrive as one batch.
+//
+// Other connections (another process on the same file) may change the file at any time.
+// A save writes only the columns changed here, after taking in what the others committed,
+// all in one write transaction; where both changed the same column, the later save wins,
+// and a row another connection deleted stays deleted. New objects get their primary key
+// from SQLite when saved (until then a temporary one above every stored key). The
+// context also takes the others' commits in before each fetch and on demand
+// (mergeChangesFromStore, or a timer with watchStore), and processes them like its own
+// changes, so live lists follow another process's work.
 //
 // Main thread only. Errors come back as values; what to do about a failed save is the
 // caller's policy.
@@ -64,10 +75,21 @@ public:
     Status deleteObject(const std::shared_ptr<ManagedObject>&);
 
     bool hasChanges() const;
-    // Processes pending changes, then writes every change in one transaction. On failure
-    // the file keeps its previous state and the changes stay pending in memory.
+    // Processes pending changes, then writes every change in one transaction, which
+    // first takes in what other connections committed. Waits while another connection
+    // writes. On failure the file keeps its previous state and the changes stay pending
+    // in memory.
     Status save();
     void processPendingChanges();
+
+    // Takes in what other connections have committed since this context last looked: new
+    // rows are loaded, changed rows update their objects (columns changed here and not
+    // yet saved keep their values), vanished rows delete their objects. The changes are
+    // processed with the next batch. Costs one PRAGMA when nothing happened.
+    Status mergeChangesFromStore();
+    // Runs mergeChangesFromStore() on a repeating timer of the run loop; failures are
+    // logged. Replaces an earlier watch.
+    void watchStore(RunLoop&, Clock::Duration interval);
 
     // Fetches from the file and accounts for unsaved changes: unsaved inserts that match
     // are included, unsaved deletes are not, changed objects are judged by their current
@@ -80,6 +102,13 @@ public:
     // Observers are held weakly; one that has gone is dropped.
     void addObserver(std::weak_ptr<ContextObserver>);
 
+    // The objects of the entity whose to-one relationship points at one of the keys,
+    // judged by their values in memory (loaded from the file when needed).
+    Result<std::vector<std::shared_ptr<ManagedObject>>> objectsReferencing(const EntityDescription&, const RelationshipDescription& toOne,
+        const std::vector<std::int64_t>& keys);
+
+    static bool isTemporaryKey(std::int64_t key) { return key >= kFirstTemporaryKey; }
+
     // Called inside the save transaction after each row written, with the count so far
     // (crash tests stop the process there).
     void setSaveStepHookForTesting(std::function<void(std::size_t rowsWritten)> hook) { m_saveStepHook = std::move(hook); }
@@ -87,6 +116,9 @@ public:
 private:
     friend class ManagedObject;
     using ObjectSet = std::unordered_set<std::shared_ptr<ManagedObject>>;
+    // Keys of unsaved objects; above any row ID SQLite hands out in practice, and rising,
+    // so sorting by key puts new objects last in the order they will be saved.
+    static constexpr std::int64_t kFirstTemporaryKey = std::int64_t { 1 } << 62;
 
     explicit ManagedObjectContext(std::shared_ptr<PersistentStore>);
 
@@ -97,6 +129,16 @@ private:
 
     void objectDidChange(ManagedObject&);
     void orderDidChange(ManagedObject&);
+    // Sets a to-one slot (and marks the column changed).
+    static void setToOneKey(ManagedObject&, std::size_t slot, std::int64_t key);
+
+    // Reads every table and brings the objects in line (mergeChangesFromStore's work).
+    Status rereadStore();
+    // Takes a row's values into a registered object where it has not changed them;
+    // gives whether anything visible changed and, separately, any relationship.
+    std::pair<bool, bool> mergeRow(const ManagedObject& row, ManagedObject&);
+    Status writeChanges(std::map<std::pair<const EntityDescription*, std::int64_t>, std::int64_t>& assignedKeys);
+    void adoptAssignedKeys(const std::map<std::pair<const EntityDescription*, std::int64_t>, std::int64_t>& assignedKeys);
     void scheduleProcessing();
     bool isDirty(const ManagedObject&) const;
 
@@ -111,7 +153,10 @@ private:
 
     std::shared_ptr<PersistentStore> m_store;
     std::unordered_map<const EntityDescription*, std::unordered_map<std::int64_t, std::shared_ptr<ManagedObject>>> m_objects;
-    std::unordered_map<const EntityDescription*, std::int64_t> m_largestKeys;
+    std::int64_t m_nextTemporaryKey { kFirstTemporaryKey };
+    // PRAGMA data_version when this context last took in the file's state.
+    std::optional<std::int64_t> m_dataVersion;
+    Timer m_watchTimer;
     // Next position for appends to ordered lists that are not loaded, per (relationship, parent).
     std::map<std::pair<const RelationshipDescription*, std::int64_t>, std::int64_t> m_nextOrderKeys;
 
@@ -124,6 +169,9 @@ private:
     ObjectSet m_pendingInserted;
     ObjectSet m_pendingUpdated;
     ObjectSet m_pendingDeleted;
+    // Deleted by another connection: no longer registered, they leave the context once
+    // their deletion has been processed (observers may still read them while told).
+    std::vector<std::shared_ptr<ManagedObject>> m_detachAfterProcessing;
     bool m_processingScheduled { false };
 
     std::vector<std::weak_ptr<ContextObserver>> m_observers;

@@ -1,5 +1,6 @@
 #include "platform/store/PersistentStore.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/detail/StoreValues.h"
 
@@ -99,6 +100,38 @@ Value readColumn(const Statement& statement, int column, AttributeType type)
     return {};
 }
 
+// Row IDs are never given twice (AUTOINCREMENT): a process that still holds a deleted row's
+// object must not see a new row arrive under the same key as a change of that object.
+constexpr const char* kPrimaryKeyColumn = "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT";
+
+// The statements that give a table written before keys were never reused the AUTOINCREMENT
+// key: the table is copied, rows, keys and columns alike, into one declared so. None when
+// it has it already, or when its definition is not one this store wrote.
+Result<std::vector<std::string>> autoincrementRebuild(Database& database, const std::string& table)
+{
+    auto statement = database.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (!statement)
+        return statement.error();
+    statement->bindText(1, table);
+    auto row = statement->step();
+    if (!row)
+        return row.error();
+    if (*row != StepResult::Row)
+        return std::vector<std::string> {};
+    std::string definition = statement->textColumn(0);
+    const std::string oldStart = "CREATE TABLE " + quoted(table) + " (Z_PK INTEGER PRIMARY KEY";
+    if (!definition.starts_with(oldStart) || definition.starts_with("CREATE TABLE " + quoted(table) + " (" + kPrimaryKeyColumn))
+        return std::vector<std::string> {};
+    const std::string copy = table + "_Z_COPY";
+    definition.replace(0, oldStart.size(), "CREATE TABLE " + quoted(copy) + " (" + kPrimaryKeyColumn);
+    return std::vector<std::string> {
+        definition,
+        "INSERT INTO " + quoted(copy) + " SELECT * FROM " + quoted(table),
+        "DROP TABLE " + quoted(table),
+        "ALTER TABLE " + quoted(copy) + " RENAME TO " + quoted(table),
+    };
+}
+
 Result<std::set<std::string>> existingColumns(Database& database, const std::string& table)
 {
     auto statement = database.prepare("SELECT name FROM pragma_table_info(?)");
@@ -142,16 +175,6 @@ Result<std::shared_ptr<PersistentStore>> PersistentStore::open(std::shared_ptr<c
     if (auto status = store->migrate(); !status)
         return status.error();
     store->prepareSql();
-
-    for (const auto& entity : store->m_model->entities()) {
-        auto statement = store->m_database->prepare("SELECT max(Z_PK) FROM " + quoted(entity->name()));
-        if (!statement)
-            return statement.error();
-        auto row = statement->step();
-        if (!row)
-            return row.error();
-        store->m_largestKeys[entity.get()] = statement->integerColumn(0);
-    }
     return store;
 }
 
@@ -188,11 +211,15 @@ Status PersistentStore::migrate()
             const auto definitions = columnDefinitions(*entity);
             const auto names = columnNames(*entity);
             if (columns->empty()) {
-                std::string create = "CREATE TABLE " + quoted(entity->name()) + " (Z_PK INTEGER PRIMARY KEY";
+                std::string create = "CREATE TABLE " + quoted(entity->name()) + " (" + kPrimaryKeyColumn;
                 for (const auto& definition : definitions)
                     create += ", " + definition;
                 statements.push_back(create + ")");
             } else {
+                auto rebuild = autoincrementRebuild(*m_database, entity->name());
+                if (!rebuild)
+                    return rebuild.error();
+                statements.insert(statements.end(), rebuild->begin(), rebuild->end());
                 for (std::size_t i = 0; i < names.size(); ++i) {
                     if (!columns->contains(names[i]))
                         statements.push_back("ALTER TABLE " + quoted(entity->name()) + " ADD COLUMN " + definitions[i]);
@@ -260,29 +287,24 @@ void PersistentStore::prepareSql()
         const auto names = columnNames(*entity);
         EntitySql sql;
         sql.select = "t.Z_PK";
-        std::string insertColumns = "Z_PK";
-        std::string insertValues = "?";
-        std::string assignments;
+        std::string insertColumns;
+        std::string insertValues;
         for (const auto& name : names) {
             sql.select += ", t." + quoted(name);
-            insertColumns += ", " + quoted(name);
-            insertValues += ", ?";
-            if (!assignments.empty())
-                assignments += ", ";
-            assignments += quoted(name) + " = ?";
+            if (!insertColumns.empty()) {
+                insertColumns += ", ";
+                insertValues += ", ";
+            }
+            insertColumns += quoted(name);
+            insertValues += "?";
         }
         const std::string table = quoted(entity->name());
-        sql.insert = "INSERT INTO " + table + " (" + insertColumns + ") VALUES (" + insertValues + ")";
-        sql.update = "UPDATE " + table + " SET " + assignments + " WHERE Z_PK = ?";
+        // Z_PK is left out: SQLite picks the row ID, so two connections never collide.
+        sql.insert = names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                   : "INSERT INTO " + table + " (" + insertColumns + ") VALUES (" + insertValues + ")";
         sql.remove = "DELETE FROM " + table + " WHERE Z_PK = ?";
         m_sql[entity.get()] = std::move(sql);
     }
-}
-
-std::int64_t PersistentStore::largestPrimaryKey(const EntityDescription& entity) const
-{
-    const auto it = m_largestKeys.find(&entity);
-    return it == m_largestKeys.end() ? 0 : it->second;
 }
 
 const std::string& PersistentStore::selectColumns(const EntityDescription& entity) const
@@ -307,7 +329,7 @@ void PersistentStore::readRow(const Statement& statement, ManagedObject& object)
     }
 }
 
-int PersistentStore::bindRow(Statement& statement, const ManagedObject& object, int parameter)
+int PersistentStore::bindRow(Statement& statement, const ManagedObject& object, int parameter, const KeyResolver& resolveKey)
 {
     const EntityDescription& entity = object.entity();
     for (const auto& value : object.m_values)
@@ -315,7 +337,7 @@ int PersistentStore::bindRow(Statement& statement, const ManagedObject& object, 
     for (const auto& relationship : entity.relationships()) {
         if (relationship.isToMany())
             continue;
-        const std::int64_t key = object.m_toOne[relationship.slot];
+        const std::int64_t key = resolveKey(*relationship.destination, object.m_toOne[relationship.slot]);
         if (key)
             statement.bindInteger(parameter++, key);
         else
@@ -328,24 +350,68 @@ int PersistentStore::bindRow(Statement& statement, const ManagedObject& object, 
     return parameter;
 }
 
-Status PersistentStore::insertRow(const ManagedObject& object)
+Result<std::int64_t> PersistentStore::insertRow(const ManagedObject& object, const KeyResolver& resolveKey)
 {
     auto statement = m_database->cachedStatement(m_sql.at(&object.entity()).insert);
     if (!statement)
         return statement.error();
-    (*statement)->bindInteger(1, object.m_primaryKey);
-    bindRow(**statement, object, 2);
-    return (*statement)->execute();
+    bindRow(**statement, object, 1, resolveKey);
+    if (auto status = (*statement)->execute(); !status)
+        return status.error();
+    return m_database->lastInsertRowId();
 }
 
-Status PersistentStore::updateRow(const ManagedObject& object)
+Result<bool> PersistentStore::updateRow(const ManagedObject& object, const ColumnMask& mask, const KeyResolver& resolveKey)
 {
-    auto statement = m_database->cachedStatement(m_sql.at(&object.entity()).update);
+    const EntityDescription& entity = object.entity();
+    std::string assignments;
+    auto assign = [&](const std::string& column) {
+        if (!assignments.empty())
+            assignments += ", ";
+        assignments += quoted(column) + " = ?";
+    };
+    for (std::size_t i = 0; i < entity.attributes().size(); ++i) {
+        if (mask.attributes[i])
+            assign(entity.attributes()[i].name);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (!relationship.isToMany() && mask.toOne[relationship.slot])
+            assign(relationship.name);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder() && mask.orderKeys[relationship.slot])
+            assign(orderColumn(relationship));
+    }
+    if (assignments.empty())
+        return true;
+    // One statement per set of columns; a context changes few distinct sets.
+    auto statement = m_database->cachedStatement("UPDATE " + quoted(entity.name()) + " SET " + assignments + " WHERE Z_PK = ?");
     if (!statement)
         return statement.error();
-    const int next = bindRow(**statement, object, 1);
-    (*statement)->bindInteger(next, object.m_primaryKey);
-    return (*statement)->execute();
+    Statement& s = **statement;
+    int parameter = 1;
+    for (std::size_t i = 0; i < entity.attributes().size(); ++i) {
+        if (mask.attributes[i])
+            s.bindValue(parameter++, object.m_values[i]);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.isToMany() || !mask.toOne[relationship.slot])
+            continue;
+        const std::int64_t key = resolveKey(*relationship.destination, object.m_toOne[relationship.slot]);
+        if (key)
+            s.bindInteger(parameter++, key);
+        else
+            s.bindNull(parameter++);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder() && mask.orderKeys[relationship.slot])
+            s.bindInteger(parameter++, object.m_orderKeys[relationship.slot]);
+    }
+    // An object inserted in this same transaction is found by the key SQLite gave it.
+    s.bindInteger(parameter, resolveKey(entity, object.m_primaryKey));
+    if (auto status = s.execute(); !status)
+        return status.error();
+    return m_database->changes() > 0;
 }
 
 Status PersistentStore::deleteRow(const ManagedObject& object)
@@ -373,8 +439,16 @@ Result<std::int64_t> PersistentStore::largestOrderKey(const RelationshipDescript
     return largest;
 }
 
-Status PersistentStore::beginTransaction() { return m_database->execute("BEGIN IMMEDIATE"); }
+Status PersistentStore::beginTransaction() { return m_database->beginImmediate(); }
 Status PersistentStore::commit() { return m_database->execute("COMMIT"); }
-void PersistentStore::rollback() { (void)m_database->execute("ROLLBACK"); }
+void PersistentStore::rollback()
+{
+    // SQLite ends a transaction by itself after some errors (a full disk); then there is
+    // nothing to roll back.
+    if (!m_database->inTransaction())
+        return;
+    if (auto status = m_database->execute("ROLLBACK"); !status)
+        logLine("Cannot roll back a store transaction: " + status.error().localizedDescription());
+}
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/store/TextFolding.h"
 #include "platform/store/detail/StoreValues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -360,6 +361,20 @@ bool nodeFollowsRelationships(const Node& node)
     return node.keyPath.size() > 1;
 }
 
+void collectKeyPathsThroughRelationships(const Node& node, std::vector<std::string>& paths)
+{
+    if (node.kind != Node::Kind::Comparison) {
+        collectKeyPathsThroughRelationships(*node.left, paths);
+        collectKeyPathsThroughRelationships(*node.right, paths);
+        return;
+    }
+    if (node.keyPath.size() < 2)
+        return;
+    const std::string path = node.keyPath[0] + "." + node.keyPath[1];
+    if (std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.push_back(path);
+}
+
 std::string describeArgument(const Value& value)
 {
     switch (value.type()) {
@@ -422,6 +437,13 @@ void Predicate::appendSql(const EntityDescription& entity, std::string& sql, std
 }
 
 bool Predicate::followsRelationships() const { return nodeFollowsRelationships(*m_root); }
+
+std::vector<std::string> Predicate::keyPathsThroughRelationships() const
+{
+    std::vector<std::string> paths;
+    collectKeyPathsThroughRelationships(*m_root, paths);
+    return paths;
+}
 std::string Predicate::format() const { return formatNode(*m_root); }
 
 } // namespace platform

@@ -38,6 +38,8 @@ public:
     void appendSql(const EntityDescription&, std::string& sql, std::vector<Value>& parameters) const;
     // Whether any key path leaves the entity.
     bool followsRelationships() const;
+    // The key paths that go through a to-one relationship ("folder.name"), each once.
+    std::vector<std::string> keyPathsThroughRelationships() const;
     // The predicate written back in its canonical form.
     std::string format() const;
 

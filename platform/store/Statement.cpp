@@ -25,6 +25,7 @@ Statement::~Statement()
 Statement::Statement(Statement&& other) noexcept
     : m_database(std::exchange(other.m_database, nullptr))
     , m_statement(std::exchange(other.m_statement, nullptr))
+    , m_bindingError(std::exchange(other.m_bindingError, 0))
 {
 }
 
@@ -35,17 +36,24 @@ Statement& Statement::operator=(Statement&& other) noexcept
             sqlite3_finalize(m_statement);
         m_database = std::exchange(other.m_database, nullptr);
         m_statement = std::exchange(other.m_statement, nullptr);
+        m_bindingError = std::exchange(other.m_bindingError, 0);
     }
     return *this;
 }
 
-void Statement::bindNull(int index) { sqlite3_bind_null(m_statement, index); }
-void Statement::bindInteger(int index, std::int64_t value) { sqlite3_bind_int64(m_statement, index, value); }
-void Statement::bindDouble(int index, double value) { sqlite3_bind_double(m_statement, index, value); }
+void Statement::noteBinding(int rc)
+{
+    if (rc != SQLITE_OK && m_bindingError == SQLITE_OK)
+        m_bindingError = rc;
+}
+
+void Statement::bindNull(int index) { noteBinding(sqlite3_bind_null(m_statement, index)); }
+void Statement::bindInteger(int index, std::int64_t value) { noteBinding(sqlite3_bind_int64(m_statement, index, value)); }
+void Statement::bindDouble(int index, double value) { noteBinding(sqlite3_bind_double(m_statement, index, value)); }
 
 void Statement::bindText(int index, std::string_view text)
 {
-    sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    noteBinding(sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void Statement::bindValue(int index, const Value& value)
@@ -70,7 +78,7 @@ void Statement::bindValue(int index, const Value& value)
     }
     case Value::Type::Data: {
         const Data& data = *value.asData();
-        sqlite3_bind_blob(m_statement, index, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        noteBinding(sqlite3_bind_blob64(m_statement, index, data.data(), data.size(), SQLITE_TRANSIENT));
         break;
     }
     case Value::Type::Array:
@@ -83,6 +91,10 @@ void Statement::bindValue(int index, const Value& value)
 
 Result<StepResult> Statement::step()
 {
+    if (m_bindingError != SQLITE_OK) {
+        std::string sql = sqlite3_sql(m_statement) ? sqlite3_sql(m_statement) : "";
+        return Error(kStoreErrorDomain, m_bindingError, std::string("cannot bind a parameter: ") + sqlite3_errstr(m_bindingError), Dictionary { { "sql", Value(sql) } });
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return StepResult::Row;
@@ -101,8 +113,10 @@ Status Statement::execute()
 
 void Statement::reset()
 {
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
+    // sqlite3_reset repeats the last step's error, which step() has reported already.
+    (void)sqlite3_reset(m_statement);
+    (void)sqlite3_clear_bindings(m_statement);
+    m_bindingError = SQLITE_OK;
 }
 
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }

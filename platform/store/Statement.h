@@ -28,7 +28,8 @@ public:
 
     bool isValid() const { return m_statement; }
 
-    // Parameters count from 1, as in SQLite.
+    // Parameters count from 1, as in SQLite. A binding that fails (a bad index, no
+    // memory) is remembered, and the next step() reports it instead of running.
     void bindNull(int index);
     void bindInteger(int index, std::int64_t);
     void bindDouble(int index, double);
@@ -39,6 +40,7 @@ public:
     Result<StepResult> step();
     // Steps once and expects no row (for statements that change the database).
     Status execute();
+    // Ready to run again, with no bindings.
     void reset();
 
     bool isNull(int column) const;
@@ -48,9 +50,11 @@ public:
 
 private:
     Error lastError() const;
+    void noteBinding(int rc);
 
     sqlite3* m_database { nullptr };
     sqlite3_stmt* m_statement { nullptr };
+    int m_bindingError { 0 }; // the first failed binding since the last reset
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/foundation/Reachability.h"
 #include "tests/cache/StoreTestSupport.h"
 
+#include <functional>
 #include <sstream>
 
 using namespace platform;
@@ -157,6 +158,69 @@ TEST_F(CacheCommandsTest, FolderCommandsFollowTheServiceRules)
     EXPECT_EQ(run({ "folders", "delete", "Songs" }).status, 0);
     EXPECT_EQ(m_services.cache->videoCount(), 1u);
     EXPECT_EQ(m_services.folder->folderNameList(), (std::vector<std::string> { "Cache" }));
+}
+
+// After any deletion or move, the positions a folder shows are 0 to count - 1, and the
+// last one shown is accepted by "folders order".
+TEST_F(CacheCommandsTest, FolderPositionsShownAreThePositionsAccepted)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change; // on a folder "Trips" holding id(0) to id(3) at 0 to 3
+        std::vector<std::string> left;                // the folder's videos afterwards, in order
+    };
+    const std::vector<Case> cases {
+        { "library delete in the middle", [this] { ASSERT_EQ(run({ "library", "delete", id(1) }).status, 0); },
+            { id(0), id(2), id(3) } },
+        { "library delete of the first two", [this] { ASSERT_EQ(run({ "library", "delete", id(0), id(1) }).status, 0); },
+            { id(2), id(3) } },
+        { "download removed", [this] { ASSERT_EQ(run({ "rm", id(2) }).status, 0); }, { id(0), id(1), id(3) } },
+        { "moved to another folder", [this] { ASSERT_EQ(run({ "folders", "move", id(0), "--to", "Cache" }).status, 0); },
+            { id(1), id(2), id(3) } },
+        { "deleted through the folders screen", [this] {
+             auto folder = m_services.folder->folderNamed("Trips");
+             m_services.folder->deleteVideos({ m_services.cache->videoOfID(id(3)) }, folder);
+         }, { id(0), id(1), id(2) } },
+        { "gaps and twins left by an older version", [this] {
+             for (const auto& [n, order] : { std::pair { 0, 0 }, { 1, 4 }, { 2, 4 }, { 3, 9 } })
+                 m_services.cache->videoOfID(id(n))->setFolderOrder(order);
+             m_services.stack->saveContext();
+         }, { id(0), id(1), id(2), id(3) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& video : m_services.cache->videos())
+            m_services.cache->deleteObject(video);
+        if (!m_services.folder->folderExists("Trips"))
+            m_services.folder->creatFolderNamed("Trips");
+        std::vector<std::shared_ptr<KNVideo>> videos;
+        for (int n = 0; n < 4; ++n)
+            videos.push_back(addVideo(id(n), 2));
+        m_services.folder->addVideos(videos, "Cache", "Trips");
+
+        c.change();
+        auto trips = m_services.folder->folderNamed("Trips");
+        std::vector<std::string> left;
+        for (const auto& video : m_services.folder->orderedVideosInFolder(*trips))
+            left.push_back(video->videoID());
+        EXPECT_EQ(left, c.left);
+        const bool renumbered = std::string(c.name) != "gaps and twins left by an older version";
+        for (std::size_t i = 0; i < left.size() && renumbered; ++i)
+            EXPECT_EQ(m_services.cache->videoOfID(left[i])->folderOrder(), static_cast<std::int32_t>(i)) << left[i];
+
+        // The first video to the last position shown.
+        const auto last = std::to_string(left.size() - 1);
+        const auto ordered = json({ "folders", "order", left.front(), last });
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < ordered["videos"].size(); ++i) {
+            EXPECT_EQ(ordered["videos"][i]["folderOrder"], i);
+            shown.push_back(ordered["videos"][i]["videoID"]);
+        }
+        std::vector<std::string> expected(left.begin() + 1, left.end());
+        expected.push_back(left.front());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(run({ "folders", "order", left.front(), std::to_string(left.size()) }).status, 2) << "one past the last is refused";
+    }
 }
 
 TEST_F(CacheCommandsTest, PlaylistCommands)

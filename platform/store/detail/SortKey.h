@@ -21,15 +21,18 @@ struct SortSpec {
 };
 
 // A copy of an object's sort values; live lists keep one per row so they can find where
-// an object was after its values have changed.
+// an object was after its values have changed. Ties are broken by the object's primary
+// key as it is now: a new object's key changes when it is saved, but never its place
+// among the objects its context holds.
 struct SortKey {
     std::vector<Value> values;
-    std::int64_t primaryKey { 0 };
+    const ManagedObject* object { nullptr };
     bool operator==(const SortKey&) const = default;
 };
 
 SortKey makeSortKey(const ManagedObject&, const SortSpec&);
-// Negative, zero or positive; ties on every value are broken by primary key.
+// Negative, zero or positive; ties on every value are broken by primary key (and, for a
+// deleted row whose key SQLite gave again, by the object).
 int compareSortKeys(const SortKey&, const SortKey&, const SortSpec&);
 int compareObjects(const ManagedObject&, const ManagedObject&, const SortSpec&);
 

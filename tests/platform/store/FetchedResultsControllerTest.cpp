@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <tuple>
 
 using namespace platform;
 
@@ -244,6 +246,75 @@ TEST_F(FetchedResultsControllerTest, RefetchWithANewPredicate)
     EXPECT_EQ(titlesOf(m_controller->fetchedObjects()), (std::vector<std::string> { "h" }));
     m_controller->fetchRequest().predicate = *Predicate::parse("nothing == %d", { Value(99) });
     EXPECT_FALSE(m_controller->performFetch().ok());
+}
+
+// A list of the videos in the folders whose name contains "trip" (by "folder.name
+// contains[cd] %@"), and how it follows changes of the folders alone.
+TEST(FetchedResultsControllerRelationshipTest, ListsThroughARelationshipFollowTheRelatedObject)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ManagedObjectContext&, const std::map<std::string, std::shared_ptr<ManagedObject>>& folders)> change;
+        std::vector<std::string> reported; // sorted
+        std::vector<std::string> listed;
+    };
+    auto rename = [](const char* folder, const char* name) {
+        return [=](ManagedObjectContext&, const std::map<std::string, std::shared_ptr<ManagedObject>>& folders) {
+            ASSERT_TRUE(folders.at(folder)->setValueForKey("name", Value(name)).ok());
+        };
+    };
+    const std::vector<Case> cases {
+        { "listed folder renamed", rename("Trips", "Travel"), { "Delete 0 beach", "Delete 1 hills" }, {} },
+        { "listed folder renamed, still matching", rename("Trips", "Road trips"), { "Update 0 beach", "Update 1 hills" }, { "beach", "hills" } },
+        { "other folder takes a matching name", rename("Home", "Day trips"), { "Insert 1 sofa" }, { "beach", "sofa", "hills" } },
+        { "listed folder changes otherwise", [](ManagedObjectContext&, const auto& folders) {
+             ASSERT_TRUE(folders.at("Trips")->setValueForKey("dateCreated", Value(Date {})).ok());
+         }, {}, { "beach", "hills" } },
+        { "video added to the listed folder", [](ManagedObjectContext& context, const auto& folders) {
+             auto video = context.insertNewObject("Video");
+             ASSERT_TRUE(video->setValueForKey("title", Value("tent")).ok());
+             ASSERT_TRUE(video->setValueForKey("size", Value(2)).ok());
+             ASSERT_TRUE(video->setToOne("folder", folders.at("Trips")).ok());
+         }, { "Insert 1 tent" }, { "beach", "tent", "hills" } },
+        { "listed folder deleted", [](ManagedObjectContext& context, const auto& folders) {
+             ASSERT_TRUE(context.deleteObject(folders.at("Trips")).ok());
+         }, { "Delete 0 beach", "Delete 1 hills" }, {} },
+        { "unrelated folder renamed", rename("Home", "Den"), {}, { "beach", "hills" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppEnvironment env;
+        auto open = openTestStore(env.home() / "store.sqlite");
+        auto& context = *open.context;
+        std::map<std::string, std::shared_ptr<ManagedObject>> folders;
+        for (const char* name : { "Trips", "Home" }) {
+            folders[name] = context.insertNewObject("Folder");
+            ASSERT_TRUE(folders[name]->setValueForKey("name", Value(name)).ok());
+        }
+        for (const auto& [title, folder, size] : { std::tuple { "beach", "Trips", 1 }, { "hills", "Trips", 3 }, { "sofa", "Home", 2 } }) {
+            auto video = context.insertNewObject("Video");
+            ASSERT_TRUE(video->setValueForKey("title", Value(title)).ok());
+            ASSERT_TRUE(video->setValueForKey("size", Value(size)).ok());
+            ASSERT_TRUE(video->setToOne("folder", folders[folder]).ok());
+        }
+        ASSERT_TRUE(context.save().ok());
+        auto list = FetchedResultsController::create(open.context, { "Video", *Predicate::parse("folder.name contains[cd] %@", { Value("trip") }), { { "size" } } });
+        ASSERT_TRUE(list->performFetch().ok());
+        auto delegate = std::make_shared<RecordingDelegate>();
+        list->setDelegate(delegate);
+
+        c.change(context, folders);
+        ASSERT_TRUE(context.save().ok());
+        std::vector<std::string> reported;
+        for (const auto& change : delegate->changes) {
+            static const char* const names[] = { "", "Insert", "Delete", "Move", "Update" };
+            const auto row = change.type == FetchedResultsChangeType::Insert ? change.newIndexPath->row : change.indexPath->row;
+            reported.push_back(std::string(names[static_cast<int>(change.type)]) + " " + std::to_string(row) + " " + titleOf(change.object));
+        }
+        std::sort(reported.begin(), reported.end());
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(titlesOf(list->fetchedObjects()), c.listed);
+    }
 }
 
 } // namespace

@@ -169,6 +169,36 @@ TEST_F(ManagedObjectContextTest, OrderedToManyKeepsItsOrderAndInverse)
     EXPECT_EQ(folders[1]->toMany("videos")[0]->toOne("folder"), folders[1]);
 }
 
+// New objects get their keys from SQLite when saved; references between them, in either
+// order of creation, and the lists holding them follow.
+TEST_F(ManagedObjectContextTest, NewObjectsKeepTheirRelationshipsThroughTheirFirstSave)
+{
+    auto item = context().insertNewObject("Item"); // made before the objects it points at
+    auto playlist = context().insertNewObject("Playlist");
+    auto folder = context().insertNewObject("Folder");
+    auto video = insertVideo("new", folder);
+    ASSERT_TRUE(item->setToOne("video", video).ok());
+    ASSERT_TRUE(item->setToOne("playlist", playlist).ok());
+    const auto temporary = video->primaryKey();
+    ASSERT_TRUE(context().save().ok());
+
+    EXPECT_NE(video->primaryKey(), temporary);
+    EXPECT_EQ(item->toOne("video"), video);
+    EXPECT_EQ(playlist->toMany("items"), std::vector<std::shared_ptr<ManagedObject>> { item });
+    EXPECT_EQ(folder->toMany("videos"), std::vector<std::shared_ptr<ManagedObject>> { video });
+    auto found = context().existingObject(video->entity(), video->primaryKey());
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(*found, video);
+
+    reopen();
+    const auto items = fetch("Item");
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items[0]->toOne("video"));
+    EXPECT_EQ(items[0]->toOne("video")->valueForKey("title").stringValue(), "new");
+    EXPECT_EQ(items[0]->toOne("playlist"), fetch("Playlist")[0]);
+    EXPECT_EQ(titles(fetch("Folder")[0]->toMany("videos")), std::vector<std::string> { "new" });
+}
+
 TEST_F(ManagedObjectContextTest, DeleteRules)
 {
     auto library = context().insertNewObject("Library");
