@@ -13,7 +13,7 @@ namespace kinora {
 enum class PreferenceType { Boolean, Integer, String, Dictionary, Array };
 enum class DefaultPolicy { NotStored, StoredOnFirstRead };
 // Whether `kinora settings set` may write the key; the others have their own commands
-// (region, language) or are bookkeeping of the program itself.
+// (language) or are bookkeeping of the program itself.
 enum class UserSettable { Yes, No };
 // Whether the value may be printed; a hidden key (a secret) is shown only as set or not.
 enum class PreferenceVisibility { Shown, Hidden };
