@@ -3,7 +3,10 @@
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace platform::net::testing {
 namespace {
@@ -35,6 +38,19 @@ protected:
         if (!outcome)
             return Error("test", -1, "no completion");
         return std::move(*outcome);
+    }
+
+    // Waits off the main loop (which must not run) until the condition holds; false when
+    // the limit passes first, so a broken fetcher fails the test instead of hanging it.
+    static bool spinUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     std::unique_ptr<HttpFetcher> fetcher;
@@ -189,11 +205,9 @@ TEST_F(HttpFetcherTest, CancelledOrOrphanedCompletionsAreNeverDelivered)
 
     // Cancel once the throttled transfer is under way; it then aborts at its next
     // progress check. The main loop does not run meanwhile, so nothing is delivered yet.
-    while (cancelled->attempts() == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(spinUntil([&] { return cancelled->attempts() != 0; }));
     cancelled->cancel();
-    while (fetcher->activeCountForTesting() != 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(spinUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     owner.reset();
     loop->runUntilIdle();
     EXPECT_FALSE(cancelledRan);
@@ -206,8 +220,7 @@ TEST_F(HttpFetcherTest, CancelAfterTheAnswerIsPostedStillWins)
     bool ran = false;
     auto fetch = fetcher->fetch(HttpRequest::get(url("/feeds/api/videos?q=c")), [&](Result<HttpResponse>) { ran = true; });
     // Wait (off the main loop) until the worker has posted the answer.
-    while (fetcher->activeCountForTesting() != 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(spinUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     fetch->cancel();
     loop->runUntilIdle();
     EXPECT_FALSE(ran);
