@@ -1,8 +1,11 @@
 // A 256 MiB stream from the stand-in service on loopback, downloaded (a) through the
-// download manager (resolution, operation, file, rename) and (b) by the curl program with
-// "curl -o", from the same address in the same run. Prints both throughputs, their ratio
-// (manager / curl, best run of each) and how much the process's resident memory grew during the manager's
-// transfer, which stays flat because the body goes to the file block by block.
+// download manager (resolution, operation, file, fsync, rename) and (b) by the curl program
+// with "curl -o", from the same address in the same run. The manager flushes the file to
+// the disk before it gives it its finished name and curl does not, so curl is also timed
+// with an fsync of its file after it ends: that is the like-for-like figure. Prints the
+// throughputs, the ratios (best run of each) and how much the process's resident memory
+// grew during the manager's transfer, which stays flat because the body goes to the file
+// block by block.
 
 #include "app/ServiceEndpoints.h"
 #include "cache/KNVideo.h"
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -72,6 +76,7 @@ Fixture& fixture()
 
 double g_managerBytesPerSecond = 0;
 double g_curlBytesPerSecond = 0;
+double g_curlSyncedBytesPerSecond = 0;
 long g_rssGrowthKiB = 0;
 
 long residentKiB()
@@ -108,12 +113,12 @@ void BM_DownloadManager(benchmark::State& state)
         auto video = manager->downloadVideo(kinora::FeedVideoFields { f.videoID, "Bench", "", "", 0 }, std::string("360p"));
         loop.runUntil([&] {
             rssPeak = std::max(rssPeak, residentKiB());
-            return video->state() == 2 || video->state() == 3;
+            return video->state() == kinora::KNVideoState::Finished || video->state() == kinora::KNVideoState::Failed;
         }, std::chrono::minutes(10));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();
-        if (video->state() != 2)
+        if (video->state() != kinora::KNVideoState::Finished)
             state.SkipWithError("the download did not finish");
         g_managerBytesPerSecond = std::max(g_managerBytesPerSecond, static_cast<double>(kStreamBytes) / seconds);
         g_rssGrowthKiB = std::max(g_rssGrowthKiB, rssPeak - rssBefore);
@@ -146,7 +151,19 @@ void BM_CurlProgram(benchmark::State& state)
             break;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The same durability as the manager's: every byte on the disk.
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            state.SkipWithError("cannot flush curl's file");
+            if (fd >= 0)
+                ::close(fd);
+            break;
+        }
+        ::close(fd);
+        const double syncedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         g_curlBytesPerSecond = std::max(g_curlBytesPerSecond, static_cast<double>(kStreamBytes) / seconds);
+        g_curlSyncedBytesPerSecond = std::max(g_curlSyncedBytesPerSecond, static_cast<double>(kStreamBytes) / syncedSeconds);
+        std::filesystem::remove(output);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamBytes));
 }
@@ -163,10 +180,12 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_managerBytesPerSecond > 0 && g_curlBytesPerSecond > 0) {
+    if (g_managerBytesPerSecond > 0 && g_curlBytesPerSecond > 0 && g_curlSyncedBytesPerSecond > 0) {
         constexpr double mib = 1024.0 * 1024.0;
-        std::printf("download manager: %.1f MiB/s, curl -o: %.1f MiB/s, ratio manager/curl: %.2f (target >= 0.9)\n",
-            g_managerBytesPerSecond / mib, g_curlBytesPerSecond / mib, g_managerBytesPerSecond / g_curlBytesPerSecond);
+        std::printf("download manager: %.1f MiB/s; curl -o then fsync: %.1f MiB/s; curl -o alone: %.1f MiB/s\n", g_managerBytesPerSecond / mib,
+            g_curlSyncedBytesPerSecond / mib, g_curlBytesPerSecond / mib);
+        std::printf("ratio manager / (curl + fsync): %.2f (target >= 1.0); manager / curl alone: %.2f\n",
+            g_managerBytesPerSecond / g_curlSyncedBytesPerSecond, g_managerBytesPerSecond / g_curlBytesPerSecond);
         std::printf("resident memory growth during a 256 MiB transfer: %.1f MiB\n", static_cast<double>(g_rssGrowthKiB) / 1024.0);
     }
     return 0;
