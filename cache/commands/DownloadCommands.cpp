@@ -258,7 +258,8 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
                 target.givenUp = false;
             if (state != KNVideoState::Finished && !target.givenUp)
                 waiting = true;
-            DownloadProgressSample sample { target.videoID, state, bytes, video->size(), target.givenUp, video->downloadError().value_or(""), std::nullopt };
+            DownloadProgressSample sample { target.videoID, state, bytes, video->size(), target.givenUp, video->downloadError().value_or(""), std::nullopt,
+                manager->failuresWithoutProgress(target.videoID) };
             if (const auto next = manager->nextAttempt(target.videoID); next && state == KNVideoState::Failed && !target.givenUp)
                 sample.retryIn = std::chrono::ceil<std::chrono::seconds>(std::max(*next - loop.now(), platform::Clock::Duration::zero()));
             samples.push_back(std::move(sample));

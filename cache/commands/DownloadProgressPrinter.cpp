@@ -111,7 +111,9 @@ void DownloadProgressPrinter::update(const std::vector<DownloadProgressSample>& 
 
         if (m_style == Style::Lines) {
             const int tenth = sample.size > 0 ? static_cast<int>(10 * std::min(sample.bytes, sample.size) / sample.size) : -1;
-            if (sample.state != track.state || sample.givenUp != track.givenUp || (sample.state == KNVideoState::Downloading && tenth != track.tenth)) {
+            // A failure that followed the last one between two samples is still shown.
+            const bool failedAgain = sample.state == KNVideoState::Failed && sample.failures != track.failures;
+            if (sample.state != track.state || sample.givenUp != track.givenUp || failedAgain || (sample.state == KNVideoState::Downloading && tenth != track.tenth)) {
                 m_out << sample.videoID << ' ' << (sample.givenUp ? "gave up" : stateName(sample.state));
                 if (sample.state == KNVideoState::Failed || sample.givenUp) {
                     if (!sample.error.empty())
@@ -131,6 +133,7 @@ void DownloadProgressPrinter::update(const std::vector<DownloadProgressSample>& 
         }
         track.state = sample.state;
         track.givenUp = sample.givenUp;
+        track.failures = sample.failures;
     }
     if (m_style == Style::Terminal) {
         // Back to the first bar, then each bar over its old line.

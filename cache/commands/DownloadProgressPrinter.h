@@ -21,6 +21,8 @@ struct DownloadProgressSample {
     std::string error;
     // While failed: how long until the next attempt.
     std::optional<std::chrono::seconds> retryIn;
+    // Failures in a row without a byte gained; each new one is shown.
+    int failures { 0 };
 };
 
 // Shows the progress of the download command. On a terminal: one bar per video, redrawn in
@@ -43,6 +45,7 @@ private:
     struct Track {
         std::int32_t state { -1 };
         bool givenUp { false };
+        int failures { 0 };
         int tenth { -1 };
         std::int64_t lastBytes { 0 };
         std::chrono::steady_clock::time_point lastTime {};
