@@ -85,6 +85,9 @@ platform::Error emptyAnswerError()
     return platform::Error(kCacheErrorDomain, kEmptyAnswer, "The media host sent an empty answer instead of the video.");
 }
 
+// The bytes written between two starts of the disk's writeback.
+constexpr std::int64_t kWritebackBytes = 8 * 1024 * 1024;
+
 // The longest refusal text read for the service's own words.
 constexpr std::size_t kLongestRefusalMessage = 1024;
 
@@ -281,6 +284,8 @@ private:
     std::int64_t m_onDisk { 0 };
     bool m_resuming { false };
     std::int64_t m_written { 0 };
+    // Where the bytes not yet handed to the disk's writeback start; -1 before the first.
+    std::int64_t m_writebackFrom { -1 };
     // The file's length once the body is whole, when the answer says.
     std::optional<std::int64_t> m_expectedLength;
     UniqueFd m_file;
@@ -455,6 +460,8 @@ platform::net::StreamAction YCVideoDownloadOperation::Transfer::onData(std::stri
     }
     if (!m_file)
         return StreamAction::Stop;
+    if (m_writebackFrom < 0)
+        m_writebackFrom = m_written;
     if (!writeAll(m_file.get(), chunk)) {
         // A full disk or a failing device: the download fails instead of counting bytes
         // that are not there. What reached the file stays and is resumed after.
@@ -464,6 +471,14 @@ platform::net::StreamAction YCVideoDownloadOperation::Transfer::onData(std::stri
     m_written += static_cast<std::int64_t>(chunk.size());
     m_operation.m_writtenBytes = m_written;
     m_operation.m_progressVideo->setBytesWrtten(m_written);
+    if (m_written - m_writebackFrom >= kWritebackBytes) {
+        // Starts writing what came so far to the disk without waiting for it, so the flush
+        // before the rename finds little left to do and the transfer and the disk work
+        // side by side instead of one after the other. Only a hint: errors do not matter
+        // here, the flush at the end reports them.
+        (void)::sync_file_range(m_file.get(), m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
+    }
     return StreamAction::Continue;
 }
 
