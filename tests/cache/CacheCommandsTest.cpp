@@ -67,7 +67,7 @@ TEST_F(CacheCommandsTest, LibraryListsStateFolderQualityAndSize)
     const auto& newest = document["videos"][0];
     EXPECT_EQ(newest["videoID"], id(2));
     EXPECT_EQ(newest["stateName"], "paused");
-    EXPECT_EQ(document["videos"][1]["state"], 2);
+    EXPECT_EQ(document["videos"][1]["state"], KNVideoState::Finished);
     EXPECT_EQ(document["videos"][1]["size"], 1234567);
     EXPECT_EQ(newest["folder"], "Cache");
     EXPECT_EQ(newest["quality"], "360p");
