@@ -238,7 +238,8 @@ void YCVideoDownloadService::resumeCache(const std::shared_ptr<KNVideo>& video)
 {
     if (!video)
         return;
-    if (m_retries.erase(video->videoID()) > 0) {
+    m_retries.erase(video->videoID());
+    if (video->downloadError()) {
         video->setDownloadError(std::nullopt);
         save();
     }

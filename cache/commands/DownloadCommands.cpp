@@ -131,7 +131,7 @@ LookedUp lookUpEntries(const VideoEntryLookup& lookup, const std::vector<std::st
     for (const auto& id : ids) {
         lookup(id, [answers, id](platform::Result<FeedVideoFields> result) { answers->emplace(id, std::move(result)); });
     }
-    platform::RunLoop::main().runUntil([&] { return answers->size() == ids.size(); }, kEntryLookupLimit);
+    platform::RunLoop::main().runUntil([&] { return answers->size() == ids.size() || g_interrupted; }, kEntryLookupLimit);
     for (const auto& id : ids) {
         const auto answer = answers->find(id);
         if (answer == answers->end())
@@ -178,6 +178,7 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
     if (!options.folder.empty() && !store.folder->folderExists(options.folder))
         store.folder->creatFolderNamed(options.folder);
 
+    InterruptGuard interruptGuard;
     // New downloads are named from their entries, as the screens name them.
     std::vector<std::string> newIDs;
     for (const auto& id : ids) {
@@ -185,6 +186,8 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
             newIDs.push_back(id);
     }
     const auto entries = lookUpEntries(lookup, newIDs);
+    if (g_interrupted)
+        return context.fail("interrupted before anything was queued");
     const bool json = context.json();
     if (!json) {
         for (const auto& [id, why] : entries.failures)
@@ -193,7 +196,6 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
 
     auto wifi = platform::Reachability::reachabilityForLocalWiFi();
     wifi->startNotifier();
-    InterruptGuard interruptGuard;
 
     YCVideoDownloadService::Configuration configuration;
     configuration.cache = store.cache;
