@@ -119,6 +119,30 @@ TEST_F(HttpFetcherTest, RetriesRefusedConnectionsThenReportsATransportError)
     EXPECT_EQ(fetch->attempts(), 3);
 }
 
+// Several fetches waiting for their retries at once: a worker that waits for the first
+// one's time while another worker takes that job must not read the freed entry (the
+// address sanitizer tree catches it).
+TEST_F(HttpFetcherTest, ManyFetchesWaitingForTheirRetriesAllEnd)
+{
+    sim::Server closed(1);
+    ASSERT_TRUE(closed.start().ok());
+    const std::string deadUrl = closed.baseUrl() + "/feeds/api/videos";
+    closed.stop();
+
+    makeFetcher(RetryPolicy { 3, RetryPolicy::Duration(5), 1.0, RetryPolicy::Duration(5) });
+    int ended = 0;
+    std::vector<std::shared_ptr<HttpFetch>> fetches;
+    for (int i = 0; i < 8; ++i) {
+        fetches.push_back(fetcher->fetch(HttpRequest::get(deadUrl + "?n=" + std::to_string(i)), [&](Result<HttpResponse> result) {
+            EXPECT_FALSE(result.ok());
+            ++ended;
+        }));
+    }
+    ASSERT_TRUE(waitFor([&] { return ended == 8; }));
+    for (const auto& fetch : fetches)
+        EXPECT_EQ(fetch->attempts(), 3);
+}
+
 TEST_F(HttpFetcherTest, StatusErrorCarriesJson)
 {
     makeFetcher();
