@@ -1,8 +1,11 @@
 // A 256 MiB stream from the stand-in service on loopback, downloaded (a) through the
-// download manager (resolution, operation, file, rename) and (b) by the curl program with
-// "curl -o", from the same address in the same run. Prints both throughputs, their ratio
-// (manager / curl, best run of each) and how much the process's resident memory grew during the manager's
-// transfer, which stays flat because the body goes to the file block by block.
+// download manager (resolution, operation, file, fsync, rename) and (b) by the curl program
+// with "curl -o", from the same address in the same run. The manager flushes the file to
+// the disk before it gives it its finished name and curl does not, so curl is also timed
+// with an fsync of its file after it ends: that is the like-for-like figure. Prints the
+// throughputs, the ratios (of the medians; the two take turns) and how much the process's
+// resident memory grew during the manager's transfer, which stays flat because the body
+// goes to the file block by block.
 
 #include "core/ServiceEndpoints.h"
 #include "cache/KNVideo.h"
@@ -17,14 +20,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 extern char** environ;
@@ -70,10 +77,6 @@ Fixture& fixture()
     return instance;
 }
 
-double g_managerBytesPerSecond = 0;
-double g_curlBytesPerSecond = 0;
-long g_rssGrowthKiB = 0;
-
 long residentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -84,75 +87,115 @@ long residentKiB()
     return 0;
 }
 
-void BM_DownloadManager(benchmark::State& state)
+// One download through the manager, in a fresh home: its seconds, or none when it did
+// not finish. Notes the growth of resident memory during the transfer.
+std::optional<double> downloadWithManager(long& rssGrowthKiB)
 {
     auto& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto home = f.root / "manager";
-        std::filesystem::remove_all(home);
-        platform::Directories::setCurrent(platform::Directories::underRoot(home));
-        platform::Directories::current().createIfMissing();
-        platform::UserDefaults::setStandardUserDefaults(platform::UserDefaults::open(platform::Directories::current().preferencesFile));
-        auto services = kinora::StoreServices::create();
-        kinora::YCVideoDownloadService::Configuration configuration;
-        configuration.cache = services.cache;
-        configuration.folders = services.folder;
-        auto manager = kinora::YCVideoDownloadService::create(std::move(configuration));
-        auto& loop = platform::RunLoop::main();
-        const long rssBefore = residentKiB();
-        long rssPeak = rssBefore;
-        state.ResumeTiming();
+    const auto home = f.root / "manager";
+    std::filesystem::remove_all(home);
+    platform::Directories::setCurrent(platform::Directories::underRoot(home));
+    platform::Directories::current().createIfMissing();
+    platform::UserDefaults::setStandardUserDefaults(platform::UserDefaults::open(platform::Directories::current().preferencesFile));
+    auto services = kinora::StoreServices::create();
+    kinora::YCVideoDownloadService::Configuration configuration;
+    configuration.cache = services.cache;
+    configuration.folders = services.folder;
+    auto manager = kinora::YCVideoDownloadService::create(std::move(configuration));
+    auto& loop = platform::RunLoop::main();
+    const long rssBefore = residentKiB();
+    long rssPeak = rssBefore;
 
-        const auto start = std::chrono::steady_clock::now();
-        auto video = manager->downloadVideo(kinora::FeedVideoFields { f.videoID, "Bench", "", "", 0 }, std::string("360p"));
-        loop.runUntil([&] {
-            rssPeak = std::max(rssPeak, residentKiB());
-            return video->state() == 2 || video->state() == 3;
-        }, std::chrono::minutes(10));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto start = std::chrono::steady_clock::now();
+    auto video = manager->downloadVideo(kinora::FeedVideoFields { f.videoID, "Bench", "", "", 0 }, std::string("360p"));
+    loop.runUntil([&] {
+        rssPeak = std::max(rssPeak, residentKiB());
+        return video->state() == kinora::KNVideoState::Finished || video->state() == kinora::KNVideoState::Failed;
+    }, std::chrono::minutes(10));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-        state.PauseTiming();
-        if (video->state() != 2)
-            state.SkipWithError("the download did not finish");
-        g_managerBytesPerSecond = std::max(g_managerBytesPerSecond, static_cast<double>(kStreamBytes) / seconds);
-        g_rssGrowthKiB = std::max(g_rssGrowthKiB, rssPeak - rssBefore);
-        manager.reset();
-        loop.runUntil([] { return kinora::YCContentURLFetchService::resolutionsInFlightForTesting() == 0; }, std::chrono::seconds(30));
-        loop.runUntilIdle();
-        services = {};
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamBytes));
+    const bool finished = video->state() == kinora::KNVideoState::Finished;
+    rssGrowthKiB = std::max(rssGrowthKiB, rssPeak - rssBefore);
+    manager.reset();
+    loop.runUntil([] { return kinora::YCContentURLFetchService::resolutionsInFlightForTesting() == 0; }, std::chrono::seconds(30));
+    loop.runUntilIdle();
+    services = {};
+    return finished ? std::optional<double>(seconds) : std::nullopt;
 }
 
-void BM_CurlProgram(benchmark::State& state)
+struct CurlTimes {
+    double plain;  // curl -o until it exits
+    double synced; // and then an fsync of its file
+};
+
+// One download by the curl program, from the same address.
+std::optional<CurlTimes> downloadWithCurl()
 {
     auto& f = fixture();
     const std::string url = f.server->streamUrl(f.videoID, 18);
     const std::string output = (f.root / "curl.mp4").string();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<std::string> arguments { "curl", "-s", "-f", "-o", output, url };
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        int status = 0;
-        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        g_curlBytesPerSecond = std::max(g_curlBytesPerSecond, static_cast<double>(kStreamBytes) / seconds);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamBytes));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> arguments { "curl", "-s", "-f", "-o", output, url };
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int status = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    CurlTimes times {};
+    times.plain = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The same durability as the manager's: every byte on the disk.
+    const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        return std::nullopt;
+    times.synced = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove(output);
+    return times;
 }
 
-BENCHMARK(BM_DownloadManager)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlProgram)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+std::vector<double> g_manager, g_curl, g_curlSynced;
+long g_rssGrowthKiB = 0;
+
+// The manager and curl take turns (which goes first alternates), so a machine whose load
+// changes during the run weighs on both alike; the ratios compare the medians.
+void BM_ManagerAndCurlInTurn(benchmark::State& state)
+{
+    bool managerFirst = true;
+    for (auto _ : state) {
+        std::optional<double> manager;
+        std::optional<CurlTimes> curl;
+        if (managerFirst) {
+            manager = downloadWithManager(g_rssGrowthKiB);
+            curl = downloadWithCurl();
+        } else {
+            curl = downloadWithCurl();
+            manager = downloadWithManager(g_rssGrowthKiB);
+        }
+        managerFirst = !managerFirst;
+        if (!manager || !curl) {
+            state.SkipWithError(manager ? "curl failed" : "the download did not finish");
+            break;
+        }
+        g_manager.push_back(*manager);
+        g_curl.push_back(curl->plain);
+        g_curlSynced.push_back(curl->synced);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kStreamBytes));
+}
+
+BENCHMARK(BM_ManagerAndCurlInTurn)->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -163,10 +206,15 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_managerBytesPerSecond > 0 && g_curlBytesPerSecond > 0) {
+    if (!g_manager.empty()) {
         constexpr double mib = 1024.0 * 1024.0;
-        std::printf("download manager: %.1f MiB/s, curl -o: %.1f MiB/s, ratio manager/curl: %.2f (target >= 0.9)\n",
-            g_managerBytesPerSecond / mib, g_curlBytesPerSecond / mib, g_managerBytesPerSecond / g_curlBytesPerSecond);
+        const double bytes = static_cast<double>(kStreamBytes);
+        const double manager = bytes / median(g_manager) / mib;
+        const double curl = bytes / median(g_curl) / mib;
+        const double synced = bytes / median(g_curlSynced) / mib;
+        std::printf("medians of %zu turns: download manager %.1f MiB/s; curl -o then fsync %.1f MiB/s; curl -o alone %.1f MiB/s\n", g_manager.size(),
+            manager, synced, curl);
+        std::printf("ratio manager / (curl + fsync): %.2f (target >= 1.0); manager / curl alone: %.2f\n", manager / synced, manager / curl);
         std::printf("resident memory growth during a 256 MiB transfer: %.1f MiB\n", static_cast<double>(g_rssGrowthKiB) / 1024.0);
     }
     return 0;

@@ -3,8 +3,11 @@
 // (b) inserting one video and saving it while that live list follows and reports;
 // (c) taking in one change another connection committed, with that live list reporting
 //     it, against reading the list again as a bare program must to see such a change.
-// Prints the ratio of each pair after the run.
+// Prints the ratio of each pair after the run. The store uses the application's own model
+// (cacheModel), so the benchmark measures the tables the application writes.
 
+#include "cache/CacheModel.h"
+#include "cache/KNVideo.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/FetchedResultsController.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -24,36 +27,10 @@ namespace {
 
 constexpr int kRows = 10'000;
 
-std::shared_ptr<ManagedObjectModel> videoModel()
-{
-    auto model = std::make_shared<ManagedObjectModel>(1);
-    model->addEntity("KNVideo")
-        .addAttribute("videoID", AttributeType::String)
-        .addAttribute("title", AttributeType::String)
-        .addAttribute("author", AttributeType::String)
-        .addAttribute("duration", AttributeType::Integer32)
-        .addAttribute("thumbnailUrl", AttributeType::String)
-        .addAttribute("thumbnailCached", AttributeType::Boolean)
-        .addAttribute("quality", AttributeType::String)
-        .addAttribute("state", AttributeType::Integer32)
-        .addAttribute("size", AttributeType::Integer64)
-        .addAttribute("extension", AttributeType::String)
-        .addAttribute("temp", AttributeType::String)
-        .addAttribute("lastModified", AttributeType::Date)
-        .addAttribute("folderOrder", AttributeType::Integer32)
-        .addToOne("folder", "KNFolder", "videos", DeleteRule::Nullify);
-    model->addEntity("KNFolder")
-        .addAttribute("name", AttributeType::String)
-        .addAttribute("dateCreated", AttributeType::Date)
-        .addToMany("videos", "KNVideo", "folder", DeleteRule::Nullify, Ordering::Ordered);
-    (void)model->finalize();
-    return model;
-}
-
 struct Fixture {
     std::filesystem::path directory;
     std::filesystem::path path;
-    std::shared_ptr<ManagedObjectModel> model = videoModel();
+    std::shared_ptr<const ManagedObjectModel> model = kinora::cacheModel();
     int nextVideo = 0;
 
     Fixture()
@@ -81,20 +58,21 @@ struct Fixture {
 
     void fill(ManagedObjectContext& context, const std::shared_ptr<ManagedObject>& folder)
     {
+        using kinora::KNVideo;
         auto video = context.insertNewObject("KNVideo");
         const std::string id = nextID();
-        (void)video->setValue(0, Value(id));
-        (void)video->setValue(1, Value("A fairly ordinary video title number " + id));
-        (void)video->setValue(2, Value("Some Channel"));
-        (void)video->setValue(3, Value(245));
-        (void)video->setValue(4, Value("https://i.ytimg.com/vi/" + id + "/hqdefault.jpg"));
-        (void)video->setValue(5, Value(true));
-        (void)video->setValue(6, Value("360p"));
-        (void)video->setValue(7, Value(2));
-        (void)video->setValue(8, Value(std::int64_t { 24'000'000 }));
-        (void)video->setValue(9, Value("mp4"));
-        (void)video->setValue(10, Value("123456"));
-        (void)video->setValue(11, Value(Date(std::chrono::seconds(1'600'000'000 + nextVideo))));
+        (void)video->setValue(KNVideo::VideoID, Value(id));
+        (void)video->setValue(KNVideo::Title, Value("A fairly ordinary video title number " + id));
+        (void)video->setValue(KNVideo::Author, Value("Some Channel"));
+        (void)video->setValue(KNVideo::Duration, Value(std::int64_t { 245 }));
+        (void)video->setValue(KNVideo::ThumbnailUrl, Value("https://i.ytimg.com/vi/" + id + "/hqdefault.jpg"));
+        (void)video->setValue(KNVideo::ThumbnailCached, Value(true));
+        (void)video->setValue(KNVideo::Quality, Value("360p"));
+        (void)video->setValue(KNVideo::State, Value(std::int32_t { kinora::KNVideoState::Finished }));
+        (void)video->setValue(KNVideo::Size, Value(std::int64_t { 24'000'000 }));
+        (void)video->setValue(KNVideo::Extension, Value("mp4"));
+        (void)video->setValue(KNVideo::Temp, Value("123456"));
+        (void)video->setValue(KNVideo::LastModified, Value(Date(std::chrono::seconds(1'600'000'000 + nextVideo))));
         if (folder)
             (void)video->setToOne("folder", folder);
     }
@@ -108,7 +86,7 @@ Fixture& fixture()
 
 struct Row {
     std::int64_t key;
-    std::string videoID, title, author, thumbnailUrl, quality, extension, temp;
+    std::string videoID, title, author, thumbnailUrl, quality, extension, temp, downloadError;
     std::int64_t duration, state, size, folder, folderOrder;
     bool thumbnailCached;
     double lastModified;
@@ -148,7 +126,7 @@ void BM_OpenAndList_SQLite(benchmark::State& state)
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db,
             "SELECT Z_PK, videoID, title, author, duration, thumbnailUrl, thumbnailCached, quality, state, size, extension, temp, lastModified, "
-            "folderOrder, folder FROM KNVideo ORDER BY lastModified DESC, Z_PK",
+            "folderOrder, downloadError, folder FROM KNVideo ORDER BY lastModified DESC, Z_PK",
             -1, &statement, nullptr);
         std::vector<Row> rows;
         while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -167,7 +145,8 @@ void BM_OpenAndList_SQLite(benchmark::State& state)
             row.temp = text(statement, 11);
             row.lastModified = sqlite3_column_double(statement, 12);
             row.folderOrder = sqlite3_column_int64(statement, 13);
-            row.folder = sqlite3_column_int64(statement, 14);
+            row.downloadError = text(statement, 14);
+            row.folder = sqlite3_column_int64(statement, 15);
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(statement);
@@ -226,7 +205,7 @@ void BM_InsertAndSave_SQLite(benchmark::State& state)
         sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 2, title.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 3, "Some Channel", -1, SQLITE_STATIC);
-        sqlite3_bind_int(insert, 4, 245);
+        sqlite3_bind_int64(insert, 4, 245);
         sqlite3_bind_text(insert, 5, thumbnail.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(insert, 6, 1);
         sqlite3_bind_text(insert, 7, "360p", -1, SQLITE_STATIC);

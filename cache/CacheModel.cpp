@@ -18,7 +18,7 @@ using platform::Ordering;
 std::shared_ptr<const platform::ManagedObjectModel> cacheModel()
 {
     static const std::shared_ptr<const platform::ManagedObjectModel> model = [] {
-        auto model = std::make_shared<platform::ManagedObjectModel>(1);
+        auto model = std::make_shared<platform::ManagedObjectModel>(2);
         // Attribute order matches each class's Attribute enum.
         model->addEntity("KNVideo")
             .setObjectClass<KNVideo>()
@@ -35,6 +35,8 @@ std::shared_ptr<const platform::ManagedObjectModel> cacheModel()
             .addAttribute("temp", AttributeType::String)
             .addAttribute("lastModified", AttributeType::Date)
             .addAttribute("folderOrder", AttributeType::Integer32)
+            // Version 2: why the last attempt failed, in the user's terms.
+            .addAttribute("downloadError", AttributeType::String)
             .addToOne("folder", "KNFolder", "videos", DeleteRule::Nullify)
             // Playlist items go with their video, so no playlist ever lists an item
             // whose video is gone.

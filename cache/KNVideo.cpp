@@ -4,6 +4,7 @@
 #include "cache/ThumbnailFetch.h"
 #include "core/VideoID.h"
 #include "platform/foundation/Directories.h"
+#include "platform/net/FileURL.h"
 
 namespace kinora {
 
@@ -30,7 +31,7 @@ const char* const kQualityLabels[] = { "240p", "360p", "720p", "1080p" };
 
 std::string fileURL(const std::filesystem::path& path)
 {
-    return "file://" + path.string();
+    return platform::net::fileURLOfPath(path);
 }
 
 } // namespace
@@ -57,6 +58,8 @@ std::optional<std::string> KNVideo::quality() const { return optionalString(valu
 void KNVideo::setQuality(const std::optional<std::string>& v) { (void)setValue(Quality, valueOf(v)); }
 std::optional<std::string> KNVideo::extension() const { return optionalString(value(Extension)); }
 std::optional<std::string> KNVideo::temp() const { return optionalString(value(Temp)); }
+std::optional<std::string> KNVideo::downloadError() const { return optionalString(value(DownloadError)); }
+void KNVideo::setDownloadError(const std::optional<std::string>& v) { (void)setValue(DownloadError, valueOf(v)); }
 
 platform::Status KNVideo::setExtension(const std::optional<std::string>& v)
 {
@@ -181,7 +184,7 @@ std::vector<YCAVPlayerVideo> KNVideo::playerVideosOfVideos(const std::vector<std
 {
     std::vector<YCAVPlayerVideo> queue;
     for (const auto& video : videos) {
-        const bool finished = video->state() == 2;
+        const bool finished = video->state() == KNVideoState::Finished;
         if (!finished && videos.size() != 1)
             continue;
         std::optional<std::filesystem::path> file;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FeedVideoFields.h"
+#include "cache/KNVideoState.h"
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
 #include "platform/store/ManagedObject.h"
@@ -23,7 +24,7 @@ class KNFolder;
 // memory (the context keeps one instance per row, so they survive refetches).
 class KNVideo : public platform::ManagedObject {
 public:
-    enum Attribute : std::size_t { VideoID, Title, Author, Duration, ThumbnailUrl, ThumbnailCached, Quality, State, Size, Extension, Temp, LastModified, FolderOrder };
+    enum Attribute : std::size_t { VideoID, Title, Author, Duration, ThumbnailUrl, ThumbnailCached, Quality, State, Size, Extension, Temp, LastModified, FolderOrder, DownloadError };
 
     using ManagedObject::ManagedObject;
 
@@ -55,6 +56,10 @@ public:
     void setLastModified(platform::Date v) { (void)setValue(LastModified, platform::Value(v)); }
     std::int32_t folderOrder() const { return static_cast<std::int32_t>(integerValue(FolderOrder)); }
     void setFolderOrder(std::int32_t v) { (void)setValue(FolderOrder, platform::Value(v)); }
+    // Why the last download attempt failed, in the user's terms; none once it finished
+    // or the user resumed it.
+    std::optional<std::string> downloadError() const;
+    void setDownloadError(const std::optional<std::string>&);
     std::shared_ptr<KNFolder> folder() const;
     void setFolder(const std::shared_ptr<KNFolder>&);
 

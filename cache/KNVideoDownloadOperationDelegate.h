@@ -12,10 +12,12 @@ namespace kinora {
 
 class DownloadOperation;
 
-// What a download operation learnt of an answer it refused: its status and media type.
+// What a download operation learnt of an answer it refused: its status, its media type
+// and, for a short plain-text answer, the server's own words (its first line).
 struct DownloadResponse {
     long statusCode { 0 };
     std::string mimeType;
+    std::string message;
 };
 
 // The download manager's side of a download operation. Every report is queued to the

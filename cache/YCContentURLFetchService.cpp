@@ -82,24 +82,38 @@ void YCContentURLFetchService::fetchContentURLOfVideoID(const std::string& video
     }).detach();
 }
 
+namespace {
+
+platform::Result<std::vector<platform::Dictionary>> resolve(const std::string& videoID)
+{
+    // The ID goes into the query as it is; one that is not of the service's form could
+    // change the request, so it is not sent.
+    if (!isValidVideoID(videoID))
+        return platform::Error(kVideoInfoErrorDomain, kVideoInfoInvalidID, "\"" + videoID + "\" is not a video ID of the service.");
+    auto response = platform::net::perform(platform::net::HttpRequest::get(YCContentURLFetchService::videoInfoURL(videoID)));
+    if (!response)
+        return platform::Error(kVideoInfoErrorDomain, kVideoInfoUnreachable, "Cannot reach the service: " + response.error().localizedDescription());
+    if (!response->isSuccess())
+        return platform::Error(kVideoInfoErrorDomain, kVideoInfoStatus, "The service answered the request for the video's streams with status " + std::to_string(response->status) + ".");
+    if (auto records = StreamInfoParser::streamInfosOfVideoInfo(response->body))
+        return std::move(*records);
+    return platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams, StreamInfoParser::failureOfVideoInfo(response->body));
+}
+
+} // namespace
+
 void YCContentURLFetchService::getVideoInfo(const std::string& videoID)
 {
-    std::optional<std::vector<platform::Dictionary>> records;
+    platform::Result<std::vector<platform::Dictionary>> records = platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams);
     try {
-        // The ID goes into the query as it is; one that is not of the service's form
-        // could change the request, so it is not sent.
-        if (isValidVideoID(videoID)) {
-            auto response = platform::net::perform(platform::net::HttpRequest::get(videoInfoURL(videoID)));
-            if (response && response->isSuccess())
-                records = StreamInfoParser::streamInfosOfVideoInfo(response->body);
-        }
+        records = resolve(videoID);
     } catch (const std::exception&) {
-        records.reset();
+        records = platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams, "The service's answer about the video could not be read.");
     }
     deliver(std::move(records));
 }
 
-void YCContentURLFetchService::deliver(std::optional<std::vector<platform::Dictionary>> records)
+void YCContentURLFetchService::deliver(platform::Result<std::vector<platform::Dictionary>> records)
 {
     // The delegate is read on the main thread, where it is used; the task keeps the
     // service until then.
@@ -110,9 +124,9 @@ void YCContentURLFetchService::deliver(std::optional<std::vector<platform::Dicti
                 delegate->didFetchVideoInfo(records);
         }, platform::Wait::Yes);
     } else {
-        platform::RunLoop::performOnMain([self] {
+        platform::RunLoop::performOnMain([self, error = records.error()] {
             if (auto delegate = self->delegate().lock())
-                delegate->failedFetchVideoInfo();
+                delegate->failedFetchVideoInfoWithError(error);
         });
     }
     --g_inFlight;

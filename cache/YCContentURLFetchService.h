@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/YCContentURLFetchServiceDelegate.h"
+#include "platform/foundation/Result.h"
 
 #include <memory>
 #include <mutex>
@@ -11,6 +12,15 @@
 namespace kinora {
 
 struct FeedVideoFields;
+
+// The errors a resolution fails with; the description says why in the user's terms.
+inline constexpr const char* kVideoInfoErrorDomain = "YCContentURLFetchService";
+enum VideoInfoErrorCode : long {
+    kVideoInfoUnreachable = 1, // no answer from the service
+    kVideoInfoStatus = 2,      // the service answered with a failure status
+    kVideoInfoNoStreams = 3,   // the answer gave no stream the player can use (refused, unreadable)
+    kVideoInfoInvalidID = 4,   // not an ID of the service's form: nothing was asked
+};
 
 // Resolves a video ID to the addresses of its media streams: asks the service's
 // video-information endpoint, reads the stream map (StreamInfoParser) and hands the
@@ -45,7 +55,7 @@ private:
     explicit YCContentURLFetchService(std::weak_ptr<YCContentURLFetchServiceDelegate>);
     // getVideoInfo and didGetVideoInfoList, on the resolution's thread.
     void getVideoInfo(const std::string& videoID);
-    void deliver(std::optional<std::vector<platform::Dictionary>>);
+    void deliver(platform::Result<std::vector<platform::Dictionary>>);
 
     mutable std::mutex m_mutex;
     std::weak_ptr<YCContentURLFetchServiceDelegate> m_delegate; // guarded by m_mutex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 #include <vector>
@@ -15,6 +16,9 @@ public:
     // waits until this returns.
     virtual void didFetchVideoInfo(const std::vector<platform::Dictionary>& records) = 0;
     virtual void failedFetchVideoInfo() = 0;
+    // The failure with why (kVideoInfoErrorDomain, the description in the user's terms).
+    // The resolver calls this one; a delegate that needs no reason lets it forward.
+    virtual void failedFetchVideoInfoWithError(const platform::Error&) { failedFetchVideoInfo(); }
 };
 
 } // namespace kinora

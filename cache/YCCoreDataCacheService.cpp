@@ -59,7 +59,7 @@ std::shared_ptr<KNVideo> YCCoreDataCacheService::videoOfID(const std::string& vi
 bool YCCoreDataCacheService::isVideoWithIDCached(const std::string& videoID)
 {
     auto video = videoOfID(videoID);
-    return video && video->state() == 2;
+    return video && video->state() == KNVideoState::Finished;
 }
 
 platform::Result<std::shared_ptr<KNVideo>> YCCoreDataCacheService::insertVideoOfGDataVideo(const FeedVideoFields& entry, const std::optional<std::string>& quality)
@@ -85,7 +85,7 @@ platform::Result<std::shared_ptr<KNVideo>> YCCoreDataCacheService::insertVideo(c
     auto video = context()->insertNewObject<KNVideo>("KNVideo");
     (void)video->setFeedFields(fields);
     video->setQuality(quality);
-    video->setState(0);
+    video->setState(KNVideoState::Queued);
     video->setLastModified(stack()->now());
 
     std::shared_ptr<KNFolder> folder;
@@ -138,7 +138,7 @@ void YCCoreDataCacheService::deleteObject(const std::shared_ptr<platform::Manage
 
     auto control = m_downloadControl.lock();
     const auto state = video->state();
-    if (state == 0 || state == 1) {
+    if (state == KNVideoState::Queued || state == KNVideoState::Downloading) {
         if (control)
             control->cancelOperationForVideo(video);
     } else if (control) {

@@ -22,8 +22,6 @@ namespace kinora {
 
 namespace {
 
-constexpr std::int32_t kStatePaused = 4;
-
 struct ContentTypeExtension {
     const char* mimeType;
     const char* extension;
@@ -79,7 +77,18 @@ platform::Error fileError(long code, const std::string& what, int error)
     return platform::Error(kCacheErrorDomain, code, what + ": " + std::strerror(error));
 }
 
-enum FileErrorCode : long { kWriteFailed = 10, kShortBody = 11, kRangeMismatch = 12, kMoveFailed = 13, kNoTemporaryFile = 14 };
+enum FileErrorCode : long { kWriteFailed = 10, kShortBody = 11, kRangeMismatch = 12, kMoveFailed = 13, kNoTemporaryFile = 14, kEmptyAnswer = 15 };
+
+platform::Error emptyAnswerError()
+{
+    return platform::Error(kCacheErrorDomain, kEmptyAnswer, "The media host sent an empty answer instead of the video.");
+}
+
+// The bytes written between two starts of the disk's writeback.
+constexpr std::int64_t kWritebackBytes = 8 * 1024 * 1024;
+
+// The longest refusal text read for the service's own words.
+constexpr std::size_t kLongestRefusalMessage = 1024;
 
 std::int64_t fileSize(const std::filesystem::path& path)
 {
@@ -191,6 +200,50 @@ std::string randomToken()
     return std::to_string(static_cast<std::uint32_t>(device()));
 }
 
+// A token made the way older stores made them: the decimal text of a signed 32-bit
+// number, which may carry a minus sign. Their partial files are named the same way.
+bool isDecimalToken(std::string_view token)
+{
+    if (!token.empty() && token.front() == '-')
+        token.remove_prefix(1);
+    return !token.empty() && token.size() <= 10 && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The video's temporary file, giving it a token first when it has none or one that the
+// file-name rule refuses (a negative one from an older store). The bytes an older token's
+// file holds move to the new name, so the download still resumes after them.
+std::optional<std::filesystem::path> temporaryFileOf(KNVideo& video)
+{
+    const auto token = video.temp();
+    if (!token || !isSafeFileNamePart(*token)) {
+        const auto partialDirectory = platform::Directories::current().caches / "videos";
+        std::optional<std::filesystem::path> old;
+        if (token && isDecimalToken(*token) && isValidVideoID(video.videoID()))
+            old = partialDirectory / (video.videoID() + "_" + *token + ".mp4");
+        (void)video.setTemp(randomToken());
+        const auto fresh = video.tempPath();
+        if (old && fresh && *fresh) {
+            std::error_code ignored;
+            if (!std::filesystem::exists(**fresh, ignored))
+                std::filesystem::rename(*old, **fresh, ignored);
+        }
+    }
+    auto path = video.tempPath();
+    return path ? *path : std::nullopt;
+}
+
+// The first line of a refusal's text, fit for one line of a message.
+std::string refusalMessage(std::string_view body)
+{
+    body = body.substr(0, body.find_first_of("\r\n"));
+    std::string line(trim(body));
+    for (auto& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    return line;
+}
+
 } // namespace
 
 // One HTTP transfer of the stream into the temporary file, on the worker thread.
@@ -227,12 +280,20 @@ private:
     std::int64_t m_onDisk { 0 };
     bool m_resuming { false };
     std::int64_t m_written { 0 };
+    // Where the bytes not yet handed to the disk's writeback start; -1 before the first.
+    std::int64_t m_writebackFrom { -1 };
     // The file's length once the body is whole, when the answer says.
     std::optional<std::int64_t> m_expectedLength;
     UniqueFd m_file;
     bool m_stopOrderSeen { false };
     bool m_alreadyComplete { false };
     std::optional<DownloadResponse> m_refusedResponse;
+    // A short text refusal is read to the end for the server's own words.
+    bool m_readingRefusal { false };
+    std::string m_refusalText;
+    // A whole-file answer replaces the partial bytes only once its first byte is in, so
+    // an empty answer leaves them for the next attempt.
+    bool m_truncateOnFirstByte { false };
     std::optional<platform::Error> m_failure;
 };
 
@@ -266,6 +327,7 @@ void YCVideoDownloadOperation::Transfer::run()
 
     if (m_refusedResponse) {
         m_file.reset();
+        m_refusedResponse->message = refusalMessage(m_refusalText);
         operation.report([response = *m_refusedResponse](auto& delegate, const auto& self) { delegate.downloadFailedWithResponse(self, response); });
         return;
     }
@@ -289,8 +351,12 @@ void YCVideoDownloadOperation::Transfer::run()
         return;
     }
     if (!m_file) {
-        // An answer without any body (nothing was opened): not the stream.
-        operation.report([response = DownloadResponse { result->head.status, mimeTypeOf(result->head) }](auto& delegate, const auto& self) {
+        // A whole-file answer without a body: not the stream. The partial bytes stay.
+        if (m_truncateOnFirstByte) {
+            operation.report([](auto& delegate, const auto& self) { delegate.downloadFailedWithError(self, emptyAnswerError()); });
+            return;
+        }
+        operation.report([response = DownloadResponse { result->head.status, mimeTypeOf(result->head), {} }](auto& delegate, const auto& self) {
             delegate.downloadFailedWithResponse(self, response);
         });
         return;
@@ -322,15 +388,15 @@ platform::net::StreamAction YCVideoDownloadOperation::Transfer::onResponse(const
     if (head.status == 200) {
         if (!isMediaType(mimeType))
             return refuse(head, mimeType);
-        // The whole file: it replaces whatever partial bytes the file held (the server
-        // ignored the range, or none was asked for), so the body is stored exactly once.
-        if (!openTemporaryFile(O_TRUNC))
-            return StreamAction::Stop;
-        m_written = 0;
-        m_operation.m_writtenBytes = 0;
-        m_operation.m_progressVideo->setBytesWrtten(0);
         const auto length = head.headers.get("Content-Length");
         const auto parsed = length ? parseNumber(*length) : std::nullopt;
+        if (parsed == 0) {
+            m_failure = emptyAnswerError();
+            return StreamAction::Stop;
+        }
+        // The whole file: it replaces whatever partial bytes the file held (the server
+        // ignored the range, or none was asked for), so the body is stored exactly once.
+        m_truncateOnFirstByte = true;
         m_expectedLength = parsed;
         m_extension = extensionForContentType(mimeType);
         const std::int64_t size = parsed.value_or(-1);
@@ -377,8 +443,21 @@ platform::net::StreamAction YCVideoDownloadOperation::Transfer::onData(std::stri
         m_stopOrderSeen = true;
         return StreamAction::Stop;
     }
+    if (m_readingRefusal) {
+        m_refusalText.append(chunk.substr(0, kLongestRefusalMessage - std::min(kLongestRefusalMessage, m_refusalText.size())));
+        return m_refusalText.size() < kLongestRefusalMessage ? StreamAction::Continue : StreamAction::Stop;
+    }
+    if (!m_file && m_truncateOnFirstByte) {
+        if (!openTemporaryFile(O_TRUNC))
+            return StreamAction::Stop;
+        m_written = 0;
+        m_operation.m_writtenBytes = 0;
+        m_operation.m_progressVideo->setBytesWrtten(0);
+    }
     if (!m_file)
         return StreamAction::Stop;
+    if (m_writebackFrom < 0)
+        m_writebackFrom = m_written;
     if (!writeAll(m_file.get(), chunk)) {
         // A full disk or a failing device: the download fails instead of counting bytes
         // that are not there. What reached the file stays and is resumed after.
@@ -388,13 +467,25 @@ platform::net::StreamAction YCVideoDownloadOperation::Transfer::onData(std::stri
     m_written += static_cast<std::int64_t>(chunk.size());
     m_operation.m_writtenBytes = m_written;
     m_operation.m_progressVideo->setBytesWrtten(m_written);
+    if (m_written - m_writebackFrom >= kWritebackBytes) {
+        // Starts writing what came so far to the disk without waiting for it, so the flush
+        // before the rename finds little left to do and the transfer and the disk work
+        // side by side instead of one after the other. Only a hint: errors do not matter
+        // here, the flush at the end reports them.
+        (void)::sync_file_range(m_file.get(), m_writebackFrom, m_written - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writebackFrom = m_written;
+    }
     return StreamAction::Continue;
 }
 
 platform::net::StreamAction YCVideoDownloadOperation::Transfer::refuse(const platform::net::HttpResponseHead& head, const std::string& mimeType)
 {
-    m_refusedResponse = DownloadResponse { head.status, mimeType };
-    return platform::net::StreamAction::Stop;
+    m_refusedResponse = DownloadResponse { head.status, mimeType, {} };
+    // A short plain-text refusal ("Invalid signature") carries the server's own words.
+    const auto length = head.headers.get("Content-Length");
+    const auto parsed = length ? parseNumber(*length) : std::nullopt;
+    m_readingRefusal = mimeType == "text/plain" && (!parsed || *parsed <= static_cast<std::int64_t>(kLongestRefusalMessage));
+    return m_readingRefusal ? platform::net::StreamAction::Continue : platform::net::StreamAction::Stop;
 }
 
 platform::net::StreamAction YCVideoDownloadOperation::Transfer::refuseRange(const std::string& why)
@@ -472,12 +563,7 @@ YCVideoDownloadOperation::YCVideoDownloadOperation(const std::shared_ptr<KNVideo
     , m_videoID(video->videoID())
     , m_size(video->size())
     , m_extension(video->extension())
-    , m_tempFilePath([&]() -> std::optional<std::filesystem::path> {
-        if (!video->temp())
-            (void)video->setTemp(randomToken());
-        auto path = video->tempPath();
-        return path ? *path : std::nullopt;
-    }())
+    , m_tempFilePath(temporaryFileOf(*video))
     , m_finishedDirectory(platform::Directories::current().documents / "videos")
     , m_progressVideo(video)
 {
@@ -556,8 +642,13 @@ void YCVideoDownloadOperation::main()
         return;
     const auto url = URL();
     if (!url) {
-        report([](auto& delegate, const auto& operation) {
-            delegate.downloadFailedWithError(operation, platform::Error(kNoURLErrorDomain, kNoURLErrorCode));
+        std::string why;
+        {
+            std::lock_guard lock(m_mutex);
+            why = m_resolveFailure ? m_resolveFailure->localizedDescription() : "The service offers no stream of the video.";
+        }
+        report([why](auto& delegate, const auto& operation) {
+            delegate.downloadFailedWithError(operation, platform::Error(kNoURLErrorDomain, kNoURLErrorCode, why));
         });
         return;
     }
@@ -621,6 +712,15 @@ void YCVideoDownloadOperation::failedFetchVideoInfo()
     std::lock_guard lock(m_mutex);
     m_urlFetched = true;
     m_wakeup.notify_all();
+}
+
+void YCVideoDownloadOperation::failedFetchVideoInfoWithError(const platform::Error& error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_resolveFailure = error;
+    }
+    failedFetchVideoInfo();
 }
 
 } // namespace kinora

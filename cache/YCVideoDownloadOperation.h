@@ -52,6 +52,7 @@ public:
     // Resolver callbacks (main thread).
     void didFetchVideoInfo(const std::vector<platform::Dictionary>& records) override;
     void failedFetchVideoInfo() override;
+    void failedFetchVideoInfoWithError(const platform::Error&) override;
 
     static constexpr const char* kNoURLErrorDomain = "Cannot find video url";
     static constexpr long kNoURLErrorCode = 400;
@@ -88,6 +89,7 @@ private:
     std::condition_variable m_wakeup;
     bool m_urlFetched { false }; // guarded by m_mutex
     std::optional<std::string> m_url; // guarded by m_mutex
+    std::optional<platform::Error> m_resolveFailure; // guarded by m_mutex
     std::shared_ptr<YCContentURLFetchService> m_urlService; // worker thread
 };
 

@@ -4,6 +4,7 @@
 #include "core/Preferences.h"
 #include "core/ProductSwitches.h"
 #include "core/OfflineFeatures.h"
+#include "cache/DownloadFailureText.h"
 #include "cache/DownloadOperation.h"
 #include "cache/KNFolder.h"
 #include "cache/KNHistoryVideo.h"
@@ -26,14 +27,19 @@ namespace kinora {
 
 namespace {
 
-constexpr std::int32_t kStateQueued = 0;
-constexpr std::int32_t kStateDownloading = 1;
-constexpr std::int32_t kStateFinished = 2;
-constexpr std::int32_t kStateFailed = 3;
-constexpr std::int32_t kStatePaused = 4;
-
 std::filesystem::path finishedDirectory() { return platform::Directories::current().documents / "videos"; }
 std::filesystem::path partialDirectory() { return platform::Directories::current().caches / "videos"; }
+
+// The bytes the video's partial file holds.
+std::int64_t partialBytesOf(const KNVideo& video)
+{
+    const auto path = video.tempPath();
+    if (!path || !*path)
+        return 0;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(**path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
 
 } // namespace
 
@@ -103,7 +109,7 @@ void YCVideoDownloadService::start()
     const std::weak_ptr<YCVideoDownloadService> weakThis = weak_from_this();
     auto& cache = *m_configuration.cache;
 
-    auto unfinished = platform::Predicate::parse("state != %d", { platform::Value(kStateFinished) });
+    auto unfinished = platform::Predicate::parse("state != %d", { platform::Value(KNVideoState::Finished) });
     m_downloadingVideoResultsController = cache.fetchedResultsControllerWithSortDescriptors(std::nullopt,
         unfinished ? std::optional<platform::Predicate>(*unfinished) : std::nullopt, weakThis);
 
@@ -144,6 +150,7 @@ void YCVideoDownloadService::start()
 YCVideoDownloadService::~YCVideoDownloadService()
 {
     m_timer.invalidate();
+    m_retryTimer.invalidate();
     m_observers.clear();
     for (const auto& operation : m_operations)
         operation->setShouldCancel(true);
@@ -185,9 +192,11 @@ void YCVideoDownloadService::downloadVideo(const std::shared_ptr<KNVideo>& video
     auto operation = m_configuration.makeOperation(video, weak_from_this());
     if (!operation)
         return;
-    video->setState(kStateQueued);
+    video->setState(KNVideoState::Queued);
     video->setBytesWrtten(operation->startPosition());
     save();
+    if (auto retry = m_retries.find(video->videoID()); retry != m_retries.end())
+        retry->second.due.reset();
 
     const std::weak_ptr<YCVideoDownloadService> weakThis = weak_from_this();
     const std::weak_ptr<DownloadOperation> weakOperation = operation;
@@ -243,7 +252,7 @@ void YCVideoDownloadService::pauseCache(const std::shared_ptr<KNVideo>& video)
     auto operation = operationOfVideo(*video);
     // Taken before the stop order: a running operation may end at once when it sees it.
     const bool notStarted = operation && !operation->isExecuting() && !operation->isFinished();
-    setState(*video, kStatePaused);
+    setState(*video, KNVideoState::Paused);
     save();
     if (notStarted) {
         // It ends as soon as it starts, and no longer stands for the video.
@@ -253,25 +262,41 @@ void YCVideoDownloadService::pauseCache(const std::shared_ptr<KNVideo>& video)
     check();
 }
 
+void YCVideoDownloadService::resumeCache(const std::shared_ptr<KNVideo>& video)
+{
+    if (!video)
+        return;
+    m_retries.erase(video->videoID());
+    if (video->downloadError()) {
+        video->setDownloadError(std::nullopt);
+        save();
+    }
+    downloadVideo(video);
+}
+
 void YCVideoDownloadService::cancelOperationForVideo(const std::shared_ptr<KNVideo>& video)
 {
     if (!video)
         return;
+    m_retries.erase(video->videoID());
     if (auto operation = operationOfVideo(*video))
         operation->setShouldCancel(true);
 }
 
 void YCVideoDownloadService::deleteCachedVideo(const std::shared_ptr<KNVideo>& video)
 {
-    if (video)
-        removeCachedVideoFiles(*video);
+    if (!video)
+        return;
+    // The video is being deleted: an ID used again later starts without its failures.
+    m_retries.erase(video->videoID());
+    removeCachedVideoFiles(*video);
 }
 
 void YCVideoDownloadService::resumeDownloads()
 {
     for (const auto& video : downloadingVideos()) {
         const auto state = video->state();
-        if (state == kStateQueued || state == kStateDownloading || state == kStateFailed)
+        if (state == KNVideoState::Queued || state == KNVideoState::Downloading || state == KNVideoState::Failed)
             downloadVideo(video);
     }
     save();
@@ -280,7 +305,7 @@ void YCVideoDownloadService::resumeDownloads()
 void YCVideoDownloadService::resumeFailedDownloads()
 {
     for (const auto& video : downloadingVideos()) {
-        if (video->state() == kStateFailed)
+        if (video->state() == KNVideoState::Failed)
             downloadVideo(video);
     }
     save();
@@ -290,11 +315,55 @@ void YCVideoDownloadService::check()
 {
     if (!m_queue)
         return;
+    const auto now = platform::RunLoop::main().now();
     for (const auto& video : m_configuration.cache->videos()) {
         const auto state = video->state();
-        if ((state == kStateQueued || state == kStateDownloading || state == kStateFailed) && !operationOfVideo(*video))
+        const bool wanted = state == KNVideoState::Queued || state == KNVideoState::Downloading
+            || (state == KNVideoState::Failed && isRetryDue(*video, now));
+        if (wanted && !operationOfVideo(*video))
             downloadVideo(video);
     }
+    scheduleRetry();
+}
+
+bool YCVideoDownloadService::isRetryDue(const KNVideo& video, platform::Clock::TimePoint now) const
+{
+    // A video that failed before this manager saw it is tried at once.
+    const auto found = m_retries.find(video.videoID());
+    return found == m_retries.end() || !found->second.due || *found->second.due <= now;
+}
+
+void YCVideoDownloadService::scheduleRetry()
+{
+    m_retryTimer.invalidate();
+    if (m_stopped)
+        return;
+    auto& loop = platform::RunLoop::main();
+    const auto now = loop.now();
+    std::optional<platform::Clock::TimePoint> earliest;
+    for (const auto& [videoID, retry] : m_retries) {
+        if (retry.due && *retry.due > now && (!earliest || *retry.due < *earliest))
+            earliest = retry.due;
+    }
+    if (!earliest)
+        return;
+    const std::weak_ptr<YCVideoDownloadService> weakThis = weak_from_this();
+    m_retryTimer = platform::Timer(loop, *earliest - now, platform::Timer::Repeats::No, [weakThis] {
+        if (auto self = weakThis.lock())
+            self->check();
+    });
+}
+
+int YCVideoDownloadService::failuresWithoutProgress(const std::string& videoID) const
+{
+    const auto found = m_retries.find(videoID);
+    return found == m_retries.end() ? 0 : found->second.schedule.failuresWithoutProgress();
+}
+
+std::optional<platform::Clock::TimePoint> YCVideoDownloadService::nextAttempt(const std::string& videoID) const
+{
+    const auto found = m_retries.find(videoID);
+    return found == m_retries.end() ? std::nullopt : found->second.due;
 }
 
 // Width and network.
@@ -344,7 +413,7 @@ void YCVideoDownloadService::setMaxConcurrentDownloadCount(int width)
         if (++running <= width)
             continue;
         if (auto video = videoOfOperation(*operation)) {
-            setState(*video, kStateQueued);
+            setState(*video, KNVideoState::Queued);
             changed = true;
         }
     }
@@ -362,10 +431,11 @@ void YCVideoDownloadService::stopAllDownloads()
     m_timer.invalidate();
     // A pause given elsewhere a moment ago must not be turned back into "queued".
     catchUpWithTheStore();
+    m_retryTimer.invalidate();
     for (const auto& operation : m_operations) {
         if (operation->isExecuting()) {
             if (auto video = videoOfOperation(*operation); video && !operation->isStopOrdered())
-                setState(*video, kStateQueued);
+                setState(*video, KNVideoState::Queued);
         }
         operation->setShouldCancel(true);
     }
@@ -423,8 +493,8 @@ void YCVideoDownloadService::addUncachedVideos()
         present.insert(name.substr(0, name.find('.')));
     }
     for (const auto& video : m_configuration.cache->videos()) {
-        if (video->state() == kStateFinished && !present.contains(video->videoID())) {
-            video->setState(kStateQueued);
+        if (video->state() == KNVideoState::Finished && !present.contains(video->videoID())) {
+            video->setState(KNVideoState::Queued);
             video->setSize(0);
             video->setThumbnailCached(false);
         }
@@ -464,7 +534,7 @@ void YCVideoDownloadService::downloadStartedWithURL(const std::shared_ptr<Downlo
     auto video = videoOfReport(*operation);
     if (!video)
         return;
-    video->setState(kStateDownloading);
+    video->setState(KNVideoState::Downloading);
     video->setBytesWrtten(operation->writtenBytes());
     save();
 }
@@ -489,27 +559,35 @@ void YCVideoDownloadService::downloadFinishedToPath(const std::shared_ptr<Downlo
     auto video = videoOfOperation(*operation);
     if (!video)
         return;
-    video->setState(kStateFinished);
+    video->setState(KNVideoState::Finished);
     video->setBytesWrtten(video->size() > 0 ? video->size() : operation->writtenBytes());
+    video->setDownloadError(std::nullopt);
+    m_retries.erase(video->videoID());
     save();
 }
 
-void YCVideoDownloadService::downloadFailedWithError(const std::shared_ptr<DownloadOperation>& operation, const platform::Error&)
+void YCVideoDownloadService::downloadFailedWithError(const std::shared_ptr<DownloadOperation>& operation, const platform::Error& error)
+{
+    downloadFailed(operation, downloadFailureText(error));
+}
+
+void YCVideoDownloadService::downloadFailedWithResponse(const std::shared_ptr<DownloadOperation>& operation, const DownloadResponse& response)
+{
+    downloadFailed(operation, downloadFailureText(response));
+}
+
+void YCVideoDownloadService::downloadFailed(const std::shared_ptr<DownloadOperation>& operation, const std::string& why)
 {
     auto video = videoOfReport(*operation);
     if (!video)
         return;
-    video->setState(kStateFailed);
+    video->setState(KNVideoState::Failed);
+    video->setDownloadError(why);
     save();
-}
-
-void YCVideoDownloadService::downloadFailedWithResponse(const std::shared_ptr<DownloadOperation>& operation, const DownloadResponse&)
-{
-    auto video = videoOfReport(*operation);
-    if (!video)
-        return;
-    video->setState(kStateFailed);
-    save();
+    auto& retry = m_retries[video->videoID()];
+    const auto wait = retry.schedule.failed(partialBytesOf(*video));
+    retry.due = platform::RunLoop::main().now() + wait;
+    scheduleRetry();
 }
 
 void YCVideoDownloadService::controllerDidChangeContent(platform::FetchedResultsController& controller)

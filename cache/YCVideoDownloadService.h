@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/DownloadRetrySchedule.h"
 #include "cache/KNVideoDownloadOperationDelegate.h"
 #include "cache/VideoDownloadControl.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,10 +44,12 @@ inline constexpr const char* YCSettingsMaxDownloadChangedNotification = "YCSetti
 
 // The download manager: queues an operation for every video that should be downloading,
 // runs at most the chosen number at once (none while Wi-Fi is required and missing),
-// pushes running downloads back when the limit drops, retries failed downloads every
-// five seconds, resumes interrupted ones after a restart, repairs the store when finished
-// files have gone, and announces the number of unfinished videos. It alone turns the
-// operations' reports into the state of the videos.
+// pushes running downloads back when the limit drops, retries failed downloads (5 seconds
+// after the failure, the wait doubling up to 10 minutes while the attempts gain no byte:
+// DownloadRetrySchedule), resumes interrupted ones after a restart, repairs the store when
+// finished files have gone, and announces the number of unfinished videos. It alone turns
+// the operations' reports into the state of the videos, and keeps why the last attempt of
+// a failed video failed (KNVideo's downloadError).
 //
 // Orders given to the store by anyone, another process included, reach it through its
 // live list of unfinished videos: a pause stops the video's operation, a resume queues
@@ -110,7 +114,9 @@ public:
     std::shared_ptr<KNVideo> downloadHistoryVideo(const KNHistoryVideo&);
     void downloadVideo(const std::shared_ptr<KNVideo>&);
     void pauseCache(const std::shared_ptr<KNVideo>&);
-    void resumeCache(const std::shared_ptr<KNVideo>& video) { downloadVideo(video); }
+    // The user's resume: forgets the video's failures (its next failure waits 5 seconds
+    // again) and queues it.
+    void resumeCache(const std::shared_ptr<KNVideo>&);
     void cancelOperationForVideo(const std::shared_ptr<KNVideo>&) override;
     void deleteCachedVideo(const std::shared_ptr<KNVideo>&) override;
     void resumeDownloads();
@@ -120,6 +126,13 @@ public:
     // Pushes every running download back to queued and stops it, stops the queued ones,
     // and queues nothing more: the queue drains. For a clean exit.
     void stopAllDownloads();
+
+    // The video's failures in a row without a byte gained since it last finished, was
+    // resumed by the user or this manager started; 0 when none.
+    int failuresWithoutProgress(const std::string& videoID) const;
+    // When a failed video is tried again (on the main run loop's clock); none when no
+    // retry is waiting.
+    std::optional<platform::Clock::TimePoint> nextAttempt(const std::string& videoID) const;
 
     std::shared_ptr<DownloadOperation> operationOfVideo(const KNVideo&) const;
     std::shared_ptr<KNVideo> videoOfOperation(const DownloadOperation&) const;
@@ -177,6 +190,11 @@ private:
     void setState(KNVideo&, std::int32_t state);
     void save();
     void operationEnded(const std::shared_ptr<DownloadOperation>&);
+    // A report of failure: the state, the text, the wait before the next attempt.
+    void downloadFailed(const std::shared_ptr<DownloadOperation>&, const std::string& why);
+    bool isRetryDue(const KNVideo&, platform::Clock::TimePoint now) const;
+    // Arms the retry timer for the earliest retry still to come.
+    void scheduleRetry();
     // The video of a report, or none when the report is to be disregarded.
     std::shared_ptr<KNVideo> videoOfReport(const DownloadOperation&);
     // Takes in what other processes committed and lets the live lists report it, so a
@@ -198,6 +216,14 @@ private:
     // download of a video whose first one has just ended.
     std::vector<std::shared_ptr<DownloadOperation>> m_operations;
     platform::Timer m_timer;
+    struct Retry {
+        DownloadRetrySchedule schedule;
+        std::optional<platform::Clock::TimePoint> due; // none once the retry was queued
+    };
+    // Failed videos by ID, from their first failure until they finish or the user resumes
+    // them.
+    std::map<std::string, Retry> m_retries;
+    platform::Timer m_retryTimer;
     bool m_stopped { false };
     std::vector<NoticedChange> m_noticed;
     bool m_noticedActionPosted { false };

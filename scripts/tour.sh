@@ -46,6 +46,12 @@ if [ -n "$service" ]; then
     run download --quality 360p -- "$video"
     run downloads
     run library
+    # A video the service does not know: the run ends at once (--retries 0) and says why.
+    echo "\$ kinora download --retries 0 -- AAAAAAAAAAA  (unknown to the service: exit 1)"
+    if "$kinora" --home "$home" --service "$service" download --retries 0 -- AAAAAAAAAAA; then exit 1; fi
+    echo
+    run downloads
+    run rm AAAAAAAAAAA
 fi
 
 if [ -n "$service" ]; then

@@ -4,6 +4,7 @@
 #include "core/ServiceEndpoints.h"
 #include "app/commands/AppCommands.h"
 #include "cache/commands/CacheCommands.h"
+#include "service/VideoFieldsFetch.h"
 #include "service/commands/FeedCommands.h"
 #include "cache/commands/DownloadCommands.h"
 #include "platform/foundation/Directories.h"
@@ -36,7 +37,8 @@ KinoraCommandLine::KinoraCommandLine()
     registerAppCommands(m_registry);
     registerCacheCommands(m_registry);
     registerFeedCommands(m_registry);
-    registerDownloadCommands(m_registry);
+    // New downloads are titled from the service's entry of the video.
+    registerDownloadCommands(m_registry, fetchVideoFields);
 }
 
 int KinoraCommandLine::prepare(platform::cli::CommandContext& context)

@@ -97,11 +97,11 @@ private:
 const char* stateName(std::int32_t state)
 {
     switch (state) {
-    case 0: return "queued";
-    case 1: return "downloading";
-    case 2: return "finished";
-    case 3: return "failed";
-    case 4: return "paused";
+    case KNVideoState::Queued: return "queued";
+    case KNVideoState::Downloading: return "downloading";
+    case KNVideoState::Finished: return "finished";
+    case KNVideoState::Failed: return "failed";
+    case KNVideoState::Paused: return "paused";
     }
     return "unknown";
 }
@@ -173,6 +173,8 @@ void registerLibrary(platform::cli::CommandRegistry& registry)
             context.emit({ { "videos", list } });
             return kSuccess;
         }
+        if (videos.empty())
+            context.out() << "The library is empty\n";
         for (const auto& video : videos)
             printVideoLine(context.out(), *video);
         return kSuccess;
@@ -234,6 +236,8 @@ void registerFolders(platform::cli::CommandRegistry& registry)
             context.emit({ { "folders", list } });
             return kSuccess;
         }
+        if (all.empty())
+            context.out() << "No folders\n";
         for (const auto& folder : all) {
             context.out() << (folder->name() == destination ? "* " : "  ") << folder->name() << "  (" << folder->videoCount()
                           << (folder->videoCount() == 1 ? " video)\n" : " videos)\n");
@@ -382,7 +386,10 @@ void printItems(CommandContext& context, const std::string& name, YCCoreDataPBVi
         context.emit({ { "playlist", name }, { "videos", list } });
         return;
     }
-    for (const auto& item : items.items())
+    const auto all = items.items();
+    if (all.empty())
+        context.out() << "The playlist \"" << name << "\" is empty\n";
+    for (const auto& item : all)
         context.out() << item->order() << "  " << item->video()->videoID() << "  " << item->video()->title() << '\n';
 }
 
@@ -401,6 +408,8 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
             context.emit({ { "playlists", list } });
             return kSuccess;
         }
+        if (all.empty())
+            context.out() << "No playlists\n";
         for (const auto& playlist : all) {
             const auto count = playlist->videos().size();
             context.out() << playlist->name() << "  (" << count << (count == 1 ? " video)\n" : " videos)\n");
@@ -511,6 +520,8 @@ void registerHistory(platform::cli::CommandRegistry& registry)
             return kSuccess;
         }
         context.out() << "History is " << (enabled ? "on" : "off") << '\n';
+        if (videos.empty())
+            context.out() << "No watched videos\n";
         for (const auto& video : videos) {
             context.out() << video->videoID() << "  " << dateText(video->lastView()) << "  " << std::fixed << std::setprecision(1) << video->position()
                           << "s  " << video->title() << '\n';

@@ -13,6 +13,7 @@
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/net/FileURL.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 
@@ -106,14 +107,58 @@ struct DownloadOptions {
 // One video the command waits for.
 struct Target {
     std::string videoID;
-    int failuresInARow { 0 };
-    std::int64_t bytesAtLastFailure { -1 };
-    std::int32_t lastState { -1 };
     bool givenUp { false };
     bool removed { false };
 };
 
-int runDownload(CommandContext& context, const DownloadOptions& options)
+// The longest wait for the entries of new downloads; an unreachable service still lets
+// them be queued, titled by their IDs.
+constexpr auto kEntryLookupLimit = std::chrono::seconds(20);
+
+// The entries of the IDs, as far as the service gives them within the limit; the reasons
+// of those it does not give.
+struct LookedUp {
+    std::map<std::string, FeedVideoFields> fields;
+    std::map<std::string, std::string> failures;
+};
+
+LookedUp lookUpEntries(const VideoEntryLookup& lookup, const std::vector<std::string>& ids)
+{
+    LookedUp found;
+    if (!lookup || ids.empty())
+        return found;
+    // Shared with the completions, which may outlive this call when the limit passes.
+    auto answers = std::make_shared<std::map<std::string, platform::Result<FeedVideoFields>>>();
+    for (const auto& id : ids) {
+        lookup(id, [answers, id](platform::Result<FeedVideoFields> result) { answers->emplace(id, std::move(result)); });
+    }
+    platform::RunLoop::main().runUntil([&] { return answers->size() == ids.size() || g_interrupted; }, kEntryLookupLimit);
+    for (const auto& id : ids) {
+        const auto answer = answers->find(id);
+        if (answer == answers->end())
+            found.failures[id] = "the service did not answer in time";
+        else if (!answer->second)
+            found.failures[id] = answer->second.error().localizedDescription();
+        else if (answer->second->videoID != id)
+            found.failures[id] = "the service answered with another video";
+        else
+            found.fields[id] = *answer->second;
+    }
+    return found;
+}
+
+// Several reasons on one line, each after its video.
+std::string reasonsLine(const std::vector<std::pair<std::string, std::string>>& reasons)
+{
+    if (reasons.size() == 1)
+        return reasons.front().first + " could not be downloaded: " + reasons.front().second;
+    std::string line = std::to_string(reasons.size()) + " videos could not be downloaded:";
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        line += (i ? "; " : " ") + reasons[i].first + " (" + reasons[i].second + ")";
+    return line;
+}
+
+int runDownload(CommandContext& context, const DownloadOptions& options, const VideoEntryLookup& lookup)
 {
     std::optional<std::string> quality;
     if (!options.quality.empty()) {
@@ -134,9 +179,24 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
     if (!options.folder.empty() && !store.folder->folderExists(options.folder))
         store.folder->creatFolderNamed(options.folder);
 
+    InterruptGuard interruptGuard;
+    // New downloads are named from their entries, as the screens name them.
+    std::vector<std::string> newIDs;
+    for (const auto& id : ids) {
+        if (!store.cache->videoOfID(id))
+            newIDs.push_back(id);
+    }
+    const auto entries = lookUpEntries(lookup, newIDs);
+    if (g_interrupted)
+        return context.fail("interrupted before anything was queued");
+    const bool json = context.json();
+    if (!json) {
+        for (const auto& [id, why] : entries.failures)
+            context.out() << id << ": no title from the service (" << why << "); it is queued under its ID\n";
+    }
+
     auto wifi = platform::Reachability::reachabilityForLocalWiFi();
     wifi->startNotifier();
-    InterruptGuard interruptGuard;
 
     YCVideoDownloadService::Configuration configuration;
     configuration.cache = store.cache;
@@ -157,28 +217,28 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
     if (ids.empty()) {
         // Everything left unfinished (and not paused) by earlier runs.
         for (const auto& video : manager->downloadingVideos()) {
-            if (video->state() != 4)
+            if (video->state() != KNVideoState::Paused)
                 targets.push_back({ video->videoID() });
         }
     }
     for (const auto& id : ids) {
         auto video = store.cache->videoOfID(id);
         if (!video) {
-            video = manager->downloadVideo(FeedVideoFields { id, id, "", "", 0 }, quality);
+            const auto entry = entries.fields.find(id);
+            video = manager->downloadVideo(entry != entries.fields.end() ? entry->second : FeedVideoFields { id, id, "", "", 0 }, quality);
             if (!video)
                 return context.fail("cannot add " + id + " to the library");
             if (!options.folder.empty()) {
                 auto folder = video->folder();
                 store.folder->addVideos({ video }, folder ? folder->name() : std::string(), options.folder);
             }
-        } else if (video->state() == 4) {
+        } else if (video->state() == KNVideoState::Paused) {
             // Named on the command line: the user wants it, so a paused video goes on.
             manager->resumeCache(video);
         }
         targets.push_back({ id });
     }
 
-    const bool json = context.json();
     const bool terminal = !json && ::isatty(STDOUT_FILENO);
     DownloadProgressPrinter printer(context.out(), terminal ? DownloadProgressPrinter::Style::Terminal : DownloadProgressPrinter::Style::Lines);
     if (!json && options.wifiOnly && !wifi->isReachable())
@@ -197,21 +257,21 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
                 continue;
             }
             const auto state = video->state();
-            const std::int64_t bytes = state == 2 ? std::max<std::int64_t>(video->size(), video->bytesWrtten()) : video->bytesWrtten();
-            if (state == 3 && target.lastState != 3) {
-                // Failures in a row count only while no byte is gained between them: a
-                // connection that drops now and then still gets the file in the end.
-                const auto onDisk = partialBytes(*video);
-                target.failuresInARow = onDisk > target.bytesAtLastFailure ? 1 : target.failuresInARow + 1;
-                target.bytesAtLastFailure = onDisk;
-                if (target.failuresInARow > options.retries)
-                    target.givenUp = true;
-            }
-            target.lastState = state;
+            const std::int64_t bytes = state == KNVideoState::Finished ? std::max<std::int64_t>(video->size(), video->bytesWrtten()) : video->bytesWrtten();
+            // The manager counts every failure as it is reported, so none is missed
+            // however quickly the attempts follow each other.
+            if (state == KNVideoState::Failed && manager->failuresWithoutProgress(target.videoID) > options.retries)
+                target.givenUp = true;
+            if (state == KNVideoState::Finished)
+                target.givenUp = false;
             // Paused from another terminal: no longer waited for (a resume there brings it back).
-            if (state != 2 && state != 4 && !target.givenUp)
+            if (state != KNVideoState::Finished && state != KNVideoState::Paused && !target.givenUp)
                 waiting = true;
-            samples.push_back({ target.videoID, state, bytes, video->size(), target.givenUp });
+            DownloadProgressSample sample { target.videoID, state, bytes, video->size(), target.givenUp, video->downloadError().value_or(""), std::nullopt,
+                manager->failuresWithoutProgress(target.videoID) };
+            if (const auto next = manager->nextAttempt(target.videoID); next && state == KNVideoState::Failed && !target.givenUp)
+                sample.retryIn = std::chrono::ceil<std::chrono::seconds>(std::max(*next - loop.now(), platform::Clock::Duration::zero()));
+            samples.push_back(std::move(sample));
         }
         if (!json)
             printer.update(samples, std::chrono::steady_clock::now());
@@ -226,7 +286,7 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
     tick();
     if (!interrupted && std::any_of(targets.begin(), targets.end(), [&](const Target& t) {
             auto video = store.cache->videoOfID(t.videoID);
-            return video && video->state() != 2 && !t.givenUp;
+            return video && video->state() != KNVideoState::Finished && !t.givenUp;
         })) {
         loop.run();
     }
@@ -238,20 +298,30 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
     printer.finish();
 
     nlohmann::json list = nlohmann::json::array();
-    bool allFinished = true;
-    bool failed = false;
+    std::vector<std::pair<std::string, std::string>> reasons;
+    bool changedElsewhere = false;
     for (const auto& target : targets) {
         auto video = store.cache->videoOfID(target.videoID);
-        const bool finished = video && video->state() == 2;
-        allFinished = allFinished && finished;
-        failed = failed || (!finished && !target.removed && !(video && video->state() == 4));
+        const bool finished = video && video->state() == KNVideoState::Finished;
+        const bool paused = video && video->state() == KNVideoState::Paused;
+        // Paused or removed from another terminal is the user's choice, not a failure.
+        changedElsewhere = changedElsewhere || (!finished && (target.removed || paused));
+        if (!finished && !interrupted && !target.removed && !paused) {
+            const auto why = video ? video->downloadError() : std::nullopt;
+            reasons.emplace_back(target.videoID, why.value_or("it did not finish"));
+        }
         if (json) {
             nlohmann::json item { { "videoID", target.videoID }, { "finished", finished }, { "givenUp", target.givenUp } };
             if (video) {
+                item["title"] = video->title();
                 item["state"] = video->state();
                 item["size"] = video->size();
-                if (auto path = video->path(); finished && path)
+                const auto error = video->downloadError();
+                item["error"] = error && !finished ? nlohmann::json(*error) : nlohmann::json(nullptr);
+                if (auto path = video->path(); finished && path) {
                     item["path"] = path->string();
+                    item["url"] = platform::net::fileURLOfPath(*path);
+                }
             }
             list.push_back(std::move(item));
         } else if (finished && !terminal) {
@@ -267,9 +337,9 @@ int runDownload(CommandContext& context, const DownloadOptions& options)
         context.emit({ { "videos", list }, { "interrupted", interrupted } });
     if (interrupted)
         return context.fail("interrupted; run the command again to resume");
-    if (failed)
-        return context.fail("some videos could not be downloaded (kinora downloads shows them)");
-    if (!allFinished)
+    if (!reasons.empty())
+        return context.fail(reasonsLine(reasons));
+    if (changedElsewhere)
         return context.fail("some videos were paused or removed meanwhile (kinora downloads shows them)");
     return kSuccess;
 }
@@ -284,6 +354,7 @@ nlohmann::json downloadJson(const KNVideo& video)
         { "stateName", DownloadProgressPrinter::stateName(video.state()) },
         { "bytes", onDisk },
         { "size", video.size() },
+        { "error", video.downloadError() ? nlohmann::json(*video.downloadError()) : nlohmann::json(nullptr) },
     };
 }
 
@@ -296,13 +367,20 @@ public:
         m_done = true;
     }
     void failedFetchVideoInfo() override { m_done = true; }
+    void failedFetchVideoInfoWithError(const platform::Error& error) override
+    {
+        m_failure = error.localizedDescription();
+        m_done = true;
+    }
 
     bool done() const { return m_done; }
     const std::optional<std::vector<platform::Dictionary>>& records() const { return m_records; }
+    const std::string& failure() const { return m_failure; }
 
 private:
     bool m_done { false };
     std::optional<std::vector<platform::Dictionary>> m_records;
+    std::string m_failure;
 };
 
 struct IdOptions {
@@ -336,11 +414,15 @@ int setStateOfUnfinished(CommandContext& context, const std::vector<std::string>
         return *status;
     const auto& videos = std::get<0>(found);
     for (const auto& video : videos) {
-        if (video->state() == 2)
+        if (video->state() == KNVideoState::Finished)
             return context.fail(video->videoID() + " is already downloaded");
     }
-    for (const auto& video : videos)
+    for (const auto& video : videos) {
         video->setState(state);
+        // Queued again by the user: the last failure no longer stands.
+        if (state == KNVideoState::Queued)
+            video->setDownloadError(std::nullopt);
+    }
     store.cache->save();
     if (context.json())
         context.emit({ { jsonKey, ids } });
@@ -351,24 +433,25 @@ int setStateOfUnfinished(CommandContext& context, const std::vector<std::string>
 
 } // namespace
 
-void registerDownloadCommands(platform::cli::CommandRegistry& registry)
+void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEntryLookup lookup)
 {
     auto downloadOptions = std::make_shared<DownloadOptions>();
     auto* download = registry.addCommand("download",
         "Download videos and wait until they are finished (without IDs: every unfinished download); Ctrl-C stops, running again resumes",
-        [downloadOptions](CommandContext& context) { return runDownload(context, *downloadOptions); });
+        [downloadOptions, lookup = std::move(lookup)](CommandContext& context) { return runDownload(context, *downloadOptions, lookup); });
     download->add_option("ID", downloadOptions->targets, "Video IDs or video links");
     download->add_option("--quality", downloadOptions->quality, "Quality of new downloads: 240p, 360p, 720p or 1080p (default: the quick-download quality)")->option_text("Q");
     download->add_option("--folder", downloadOptions->folder, "Put new downloads into this folder (made if missing)")->option_text("NAME");
     download->add_option("--max", downloadOptions->max, "Parallel downloads for this run, 1 to 5 (default: the setting)")->option_text("N")->check(CLI::Range(1, 5));
     download->add_flag("--wifi-only", downloadOptions->wifiOnly, "Download only while Wi-Fi is there");
-    download->add_option("--retries", downloadOptions->retries, "Give a video up after it failed this many more times without progress (default 3)")->option_text("N")->check(CLI::Range(0, 1000));
+    download->add_option("--retries", downloadOptions->retries,
+        "Give a video up after it failed this many more times without progress (default 3); the waits between attempts double from 5 seconds")->option_text("N")->check(CLI::Range(0, 1000));
 
     registry.addCommand("downloads", "List the unfinished downloads with their state and progress", [](CommandContext& context) {
         auto store = services();
         std::vector<std::shared_ptr<KNVideo>> unfinished;
         for (const auto& video : store.cache->videos()) {
-            if (video->state() != 2)
+            if (video->state() != KNVideoState::Finished)
                 unfinished.push_back(video);
         }
         if (context.json()) {
@@ -378,25 +461,31 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry)
             context.emit({ { "downloads", list } });
             return kSuccess;
         }
+        if (unfinished.empty())
+            context.out() << "No unfinished downloads\n";
         for (const auto& video : unfinished) {
             const auto onDisk = partialBytes(*video);
             std::string progress = DownloadProgressPrinter::formatBytes(onDisk);
             if (video->size() > 0)
                 progress += " / " + DownloadProgressPrinter::formatBytes(video->size()) + " (" + std::to_string(100 * onDisk / video->size()) + "%)";
-            context.out() << video->videoID() << "  " << DownloadProgressPrinter::stateName(video->state()) << "  " << progress << "  " << video->title() << '\n';
+            context.out() << video->videoID() << "  " << DownloadProgressPrinter::stateName(video->state()) << "  " << progress << "  " << video->title();
+            // Why the last attempt failed, while the video stands failed.
+            if (const auto error = video->downloadError(); error && video->state() == KNVideoState::Failed)
+                context.out() << "  (" << *error << ")";
+            context.out() << '\n';
         }
         return kSuccess;
     });
 
     auto idOptions = std::make_shared<IdOptions>();
     auto* pause = registry.addCommand("pause", "Pause downloads (their bytes are kept)", [idOptions](CommandContext& context) {
-        return setStateOfUnfinished(context, idOptions->ids, 4, "paused",
+        return setStateOfUnfinished(context, idOptions->ids, KNVideoState::Paused, "paused",
             "Paused " + std::to_string(idOptions->ids.size()) + (idOptions->ids.size() == 1 ? " download" : " downloads"));
     });
     pause->add_option("ID", idOptions->ids, "Video IDs")->required();
 
     auto* resume = registry.addCommand("resume", "Queue paused or failed downloads again (kinora download runs them)", [idOptions](CommandContext& context) {
-        return setStateOfUnfinished(context, idOptions->ids, 0, "queued",
+        return setStateOfUnfinished(context, idOptions->ids, KNVideoState::Queued, "queued",
             "Queued " + std::to_string(idOptions->ids.size()) + (idOptions->ids.size() == 1 ? " download" : " downloads") + "; kinora download continues them");
     });
     resume->add_option("ID", idOptions->ids, "Video IDs")->required();
@@ -443,7 +532,7 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry)
         service->fetchContentURLOfVideoID(*id);
         loop.runUntil([&] { return wait->done(); }, std::chrono::minutes(5));
         if (!wait->records())
-            return context.fail("cannot resolve the streams of " + *id);
+            return context.fail("cannot resolve the streams of " + *id + (wait->failure().empty() ? std::string() : ": " + wait->failure()));
         if (context.json()) {
             auto list = nlohmann::json::array();
             for (const auto& record : *wait->records())

@@ -1,5 +1,7 @@
 #include "cache/commands/DownloadProgressPrinter.h"
 
+#include "cache/KNVideoState.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -28,13 +30,36 @@ std::string DownloadProgressPrinter::formatBytes(std::int64_t bytes)
 std::string DownloadProgressPrinter::stateName(std::int32_t state)
 {
     switch (state) {
-    case 0: return "queued";
-    case 1: return "downloading";
-    case 2: return "finished";
-    case 3: return "failed";
-    case 4: return "paused";
+    case KNVideoState::Queued: return "queued";
+    case KNVideoState::Downloading: return "downloading";
+    case KNVideoState::Finished: return "finished";
+    case KNVideoState::Failed: return "failed";
+    case KNVideoState::Paused: return "paused";
     }
     return "unknown";
+}
+
+std::string DownloadProgressPrinter::shortError(const std::string& error)
+{
+    // A bar stays one line of the terminal.
+    constexpr std::size_t kLongest = 60;
+    if (error.empty())
+        return {};
+    if (error.size() <= kLongest)
+        return ": " + error;
+    std::string cut = error.substr(0, kLongest);
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
+        cut.pop_back();
+    if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0)
+        cut.pop_back();
+    return ": " + cut + "...";
+}
+
+std::string DownloadProgressPrinter::retryText(const std::optional<std::chrono::seconds>& retryIn)
+{
+    if (!retryIn)
+        return {};
+    return " (next attempt in " + std::to_string(retryIn->count()) + " s)";
 }
 
 std::string DownloadProgressPrinter::barLine(const DownloadProgressSample& sample, const Track& track) const
@@ -53,8 +78,10 @@ std::string DownloadProgressPrinter::barLine(const DownloadProgressSample& sampl
     if (known)
         line += " / " + formatBytes(sample.size);
     if (sample.givenUp) {
-        line += "  gave up";
-    } else if (sample.state == 1 && track.speed > 0) {
+        line += "  gave up" + shortError(sample.error);
+    } else if (sample.state == KNVideoState::Failed) {
+        line += "  failed" + shortError(sample.error) + retryText(sample.retryIn);
+    } else if (sample.state == KNVideoState::Downloading && track.speed > 0) {
         line += "  " + formatBytes(static_cast<std::int64_t>(track.speed)) + "/s";
         if (known) {
             const auto left = static_cast<long long>(std::ceil(static_cast<double>(sample.size - sample.bytes) / track.speed));
@@ -84,9 +111,17 @@ void DownloadProgressPrinter::update(const std::vector<DownloadProgressSample>& 
 
         if (m_style == Style::Lines) {
             const int tenth = sample.size > 0 ? static_cast<int>(10 * std::min(sample.bytes, sample.size) / sample.size) : -1;
-            if (sample.state != track.state || (sample.state == 1 && tenth != track.tenth)) {
+            // A failure that followed the last one between two samples is still shown.
+            const bool failedAgain = sample.state == KNVideoState::Failed && sample.failures != track.failures;
+            if (sample.state != track.state || sample.givenUp != track.givenUp || failedAgain || (sample.state == KNVideoState::Downloading && tenth != track.tenth)) {
                 m_out << sample.videoID << ' ' << (sample.givenUp ? "gave up" : stateName(sample.state));
-                if (sample.state == 1 || sample.state == 2) {
+                if (sample.state == KNVideoState::Failed || sample.givenUp) {
+                    if (!sample.error.empty())
+                        m_out << ": " << sample.error;
+                    if (!sample.givenUp)
+                        m_out << retryText(sample.retryIn);
+                }
+                if (sample.state == KNVideoState::Downloading || sample.state == KNVideoState::Finished) {
                     m_out << ' ' << formatBytes(sample.bytes);
                     if (sample.size > 0)
                         m_out << " / " << formatBytes(sample.size) << " (" << tenth * 10 << "%)";
@@ -97,6 +132,8 @@ void DownloadProgressPrinter::update(const std::vector<DownloadProgressSample>& 
             track.tenth = tenth;
         }
         track.state = sample.state;
+        track.givenUp = sample.givenUp;
+        track.failures = sample.failures;
     }
     if (m_style == Style::Terminal) {
         // Back to the first bar, then each bar over its old line.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ struct DownloadProgressSample {
     std::int64_t bytes { 0 };
     std::int64_t size { 0 }; // 0 or -1 when unknown
     bool givenUp { false };
+    // Why the last attempt failed; empty when nothing failed.
+    std::string error;
+    // While failed: how long until the next attempt.
+    std::optional<std::chrono::seconds> retryIn;
+    // Failures in a row without a byte gained; each new one is shown.
+    int failures { 0 };
 };
 
 // Shows the progress of the download command. On a terminal: one bar per video, redrawn in
@@ -37,6 +44,8 @@ public:
 private:
     struct Track {
         std::int32_t state { -1 };
+        bool givenUp { false };
+        int failures { 0 };
         int tenth { -1 };
         std::int64_t lastBytes { 0 };
         std::chrono::steady_clock::time_point lastTime {};
@@ -44,6 +53,8 @@ private:
     };
 
     std::string barLine(const DownloadProgressSample&, const Track&) const;
+    static std::string shortError(const std::string&);
+    static std::string retryText(const std::optional<std::chrono::seconds>&);
 
     std::ostream& m_out;
     const Style m_style;

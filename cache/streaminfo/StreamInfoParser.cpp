@@ -88,7 +88,80 @@ std::optional<platform::Dictionary> parseEntry(std::string_view entry)
     return record;
 }
 
+// A value of a form-encoded answer: "+" is a space there, unlike in the stream map.
+std::optional<std::string> formValue(std::string_view answer, std::string_view name)
+{
+    for (const auto pair : split(answer, '&')) {
+        const auto equals = pair.find('=');
+        if (equals == std::string_view::npos || pair.substr(0, equals) != name)
+            continue;
+        std::string value(pair.substr(equals + 1));
+        for (auto& c : value) {
+            if (c == '+')
+                c = ' ';
+        }
+        return StreamInfoParser::decodeFromPercentEscapeString(value);
+    }
+    return std::nullopt;
+}
+
+// Remote text fit for one line: control characters become spaces, and it is cut short.
+std::string oneLine(std::string text)
+{
+    constexpr std::size_t kLongest = 300;
+    for (auto& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    if (text.size() > kLongest) {
+        text.resize(kLongest);
+        // Not in the middle of a character.
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0)
+            text.pop_back();
+        text += "...";
+    }
+    return text;
+}
+
 } // namespace
+
+std::string StreamInfoParser::failureOfVideoInfo(std::string_view answer)
+{
+    if (!isValidUTF8(answer))
+        return "The service's answer about the video could not be read.";
+    if (formValue(answer, "status") == "fail") {
+        const auto reason = formValue(answer, "reason");
+        if (!reason || reason->empty())
+            return "The service refuses the video.";
+        return "The service refuses the video: " + oneLine(*reason);
+    }
+    const auto name = answer.find(kStreamMapName);
+    if (name == std::string_view::npos)
+        return "The service names no streams of the video.";
+    const auto start = std::min(answer.size(), name + kStreamMapName.size() + 1);
+    const auto end = answer.find('&', start);
+    const auto map = decodeFromPercentEscapeString(answer.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::vector<std::string> itags;
+    if (map && !map->empty()) {
+        for (const auto entry : split(*map, ',')) {
+            auto record = parseEntry(entry);
+            if (!record) {
+                itags.clear();
+                break;
+            }
+            itags.push_back(oneLine((*record)["itag"].stringValue()));
+        }
+    }
+    if (end != std::string_view::npos && !itags.empty()) {
+        std::string list;
+        for (const auto& itag : itags)
+            list += (list.empty() ? "" : ", ") + itag;
+        return "The service offers the video in no format the player can use (formats " + list + ").";
+    }
+    return "The service's list of the video's streams could not be read.";
+}
 
 std::optional<std::string> StreamInfoParser::decodeFromPercentEscapeString(std::string_view text)
 {

@@ -25,6 +25,11 @@ public:
     // entry fails the whole answer: a partial list is never given.
     static std::optional<std::vector<platform::Dictionary>> streamInfosOfVideoInfo(std::string_view answer);
 
+    // Why an answer gave no stream info records, in the user's terms: the service's own
+    // reason when it refused the video ("status=fail" with a "reason"), or what is wrong
+    // with the stream map. Meant for answers streamInfosOfVideoInfo refused.
+    static std::string failureOfVideoInfo(std::string_view answer);
+
     // The label of a kept format ("36" "240p", "18" "360p", "22" "720p", "37" "1080p").
     static std::optional<std::string> qualityOfItag(std::string_view itag);
 

@@ -4,6 +4,8 @@
 #include "platform/gdata/AtomParser.h"
 #include "platform/gdata/EntrySerializer.h"
 #include "platform/gdata/detail/ResponseCache.h"
+#include "platform/foundation/XmlDocument.h"
+#include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
 
 namespace platform::gdata {
@@ -13,6 +15,70 @@ namespace {
 bool isBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string textOf(xmlNode* node)
+{
+    XmlCharPtr text(xmlNodeGetContent(node));
+    std::string value = text ? reinterpret_cast<const char*>(text.get()) : "";
+    for (auto& c : value) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    }
+    const auto first = value.find_first_not_of(' ');
+    const auto last = value.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+}
+
+// The reasons a GData "errors" document gives (each error's internalReason, else its
+// code), joined; empty when the body is not such a document.
+std::string reasonsOfErrorsDocument(const std::string& body)
+{
+    // No document type at all: its entities are nothing a message needs.
+    if (body.find("<!DOCTYPE") != std::string::npos)
+        return {};
+    XmlDocPtr document(xmlReadMemory(body.data(), static_cast<int>(body.size()), "errors.xml", nullptr, kSafeXmlParseOptions));
+    xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (!root || xmlStrcmp(root->name, reinterpret_cast<const xmlChar*>("errors")) != 0)
+        return {};
+    std::string reasons;
+    for (xmlNode* error = root->children; error; error = error->next) {
+        if (error->type != XML_ELEMENT_NODE || xmlStrcmp(error->name, reinterpret_cast<const xmlChar*>("error")) != 0)
+            continue;
+        std::string reason, code;
+        for (xmlNode* field = error->children; field; field = field->next) {
+            if (field->type != XML_ELEMENT_NODE)
+                continue;
+            if (xmlStrcmp(field->name, reinterpret_cast<const xmlChar*>("internalReason")) == 0)
+                reason = textOf(field);
+            else if (xmlStrcmp(field->name, reinterpret_cast<const xmlChar*>("code")) == 0)
+                code = textOf(field);
+        }
+        const auto& said = reason.empty() ? code : reason;
+        if (!said.empty())
+            reasons += (reasons.empty() ? "" : "; ") + said;
+    }
+    return reasons.substr(0, 300);
+}
+
+// A failure status's error with the service's own words in its description, when the
+// body is the GData "errors" document that words them.
+Result<net::HttpResponse> withServiceReason(Result<net::HttpResponse> result)
+{
+    if (result.ok() || !net::isHttpStatusError(result.error()))
+        return result;
+    Error error = result.error();
+    const auto body = error.userInfo().find(net::kBodyErrorKey);
+    if (body == error.userInfo().end())
+        return result;
+    const auto reasons = reasonsOfErrorsDocument(body->second.stringValue());
+    if (reasons.empty())
+        return result;
+    std::string description = error.localizedDescription();
+    while (!description.empty() && description.back() == '.')
+        description.pop_back();
+    error.userInfo()[kLocalizedDescriptionKey] = Value(description + ": " + reasons);
+    return error;
 }
 
 } // namespace
@@ -96,7 +162,7 @@ void GDataService::dispatch(const std::shared_ptr<ServiceTicket>& ticket, net::H
     auto fetch = m_fetcher->fetch(std::move(request), std::weak_ptr<const void>(weak_from_this()),
         [ticket, completion = std::move(completion)](Result<net::HttpResponse> result) {
             if (!ticket->isCancelled())
-                completion(std::move(result));
+                completion(withServiceReason(std::move(result)));
         });
     ticket->setFetch(std::move(fetch));
 }

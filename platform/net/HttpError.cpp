@@ -10,6 +10,8 @@ namespace {
 
 // Bodies beyond this are not worth parsing for an error's details.
 constexpr std::size_t kMaxJsonErrorBody = 256 * 1024;
+// What is kept of any other body.
+constexpr std::size_t kMaxKeptErrorBody = 4 * 1024;
 
 bool looksLikeJson(const std::string& body)
 {
@@ -34,6 +36,8 @@ Error httpStatusError(const HttpResponse& response)
         auto json = nlohmann::json::parse(response.body, nullptr, /*allow_exceptions=*/false);
         if (!json.is_discarded())
             userInfo[kJsonErrorKey] = detail::valueFromJson(json);
+    } else if (!response.body.empty()) {
+        userInfo[kBodyErrorKey] = Value(response.body.substr(0, kMaxKeptErrorBody));
     }
     std::string description = "The server answered with status " + std::to_string(response.status) + ".";
     return Error(kHttpStatusErrorDomain, response.status, std::move(description), std::move(userInfo));

@@ -23,6 +23,9 @@ inline constexpr const char* kJsonErrorKey = "json";
 inline constexpr const char* kStatusErrorKey = "status";
 inline constexpr const char* kUrlErrorKey = "url";
 inline constexpr const char* kCurlCodeErrorKey = "curlCode";
+// The start of a failure status's body that is not JSON (at most 4 KiB), for a protocol
+// layer that knows how its server words errors (the GData "errors" document).
+inline constexpr const char* kBodyErrorKey = "body";
 
 // Transport codes (the values of the platform's URL-loading errors).
 inline constexpr long kTransportUnknown = -1;

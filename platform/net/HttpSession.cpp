@@ -21,6 +21,9 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
+// The receive buffer of a streamed transfer (libcurl's default is 16 KiB).
+constexpr long kStreamingBufferBytes = 512 * 1024;
+
 // The state of one transfer, shared by libcurl's callbacks.
 struct Transfer {
     CURL* curl { nullptr };
@@ -226,6 +229,9 @@ struct HttpSession::Impl {
         const bool decode = !request.headers.contains("Range") && !request.headers.contains("Accept-Encoding");
         curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, decode ? "" : nullptr);
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.handler ? 0 : request.maxBodyBytes));
+        // A streamed body (a download) is read in large chunks: fewer reads, callbacks and
+        // writes per megabyte; a buffered one keeps libcurl's default.
+        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, transfer.handler ? kStreamingBufferBytes : static_cast<long>(CURL_MAX_WRITE_SIZE));
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
         // The method, from a clean state: no body, no custom verb, no HEAD.

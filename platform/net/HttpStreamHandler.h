@@ -11,7 +11,7 @@ namespace platform::net {
 enum class StreamAction { Continue, Stop };
 
 // Callbacks of a streaming transfer, all called on the thread that performs it, in this
-// order: onResponse once with the final status and headers (before any body byte; for a
+// order (the body comes in chunks of up to 512 KiB): onResponse once with the final status and headers (before any body byte; for a
 // response without a body, after the transfer), then onData for each chunk of the body
 // as it arrives. Returning Stop from either ends the transfer at once; the result then
 // reports stopped() and no error. shouldAbort is polled while the transfer runs (also

@@ -64,9 +64,9 @@ protected:
 
 TEST_F(CacheCommandsTest, LibraryListsStateFolderQualityAndSize)
 {
-    auto finished = addVideo(id(1), 2);
+    auto finished = addVideo(id(1), KNVideoState::Finished);
     finished->setSize(1234567);
-    addVideo(id(2), 4);
+    addVideo(id(2), KNVideoState::Paused);
     m_services.stack->saveContext();
 
     const auto document = json({ "library" });
@@ -74,7 +74,7 @@ TEST_F(CacheCommandsTest, LibraryListsStateFolderQualityAndSize)
     const auto& newest = document["videos"][0];
     EXPECT_EQ(newest["videoID"], id(2));
     EXPECT_EQ(newest["stateName"], "paused");
-    EXPECT_EQ(document["videos"][1]["state"], 2);
+    EXPECT_EQ(document["videos"][1]["state"], KNVideoState::Finished);
     EXPECT_EQ(document["videos"][1]["size"], 1234567);
     EXPECT_EQ(newest["folder"], "Cache");
     EXPECT_EQ(newest["quality"], "360p");
@@ -84,10 +84,37 @@ TEST_F(CacheCommandsTest, LibraryListsStateFolderQualityAndSize)
     EXPECT_NE(text.out.find("1234567  Title " + id(1)), std::string::npos) << text.out;
 }
 
+// An empty list says so in one line; its JSON is an empty list.
+TEST_F(CacheCommandsTest, EmptyListsSaySo)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* line;
+        const char* jsonKey;
+    };
+    ASSERT_EQ(run({ "playlists", "create", "Mix" }).status, 0);
+    const Case cases[] = {
+        { { "downloads" }, "No unfinished downloads\n", "downloads" },
+        { { "library" }, "The library is empty\n", "videos" },
+        { { "history", "list" }, "No watched videos\n", "videos" },
+        { { "playlists", "show", "Mix" }, "The playlist \"Mix\" is empty\n", "videos" },
+    };
+    for (const auto& c : cases) {
+        const auto text = run(c.arguments);
+        EXPECT_EQ(text.status, 0) << c.arguments[0] << ": " << text.err;
+        EXPECT_TRUE(text.out.ends_with(c.line)) << c.arguments[0] << ": " << text.out;
+        const auto document = json(c.arguments);
+        EXPECT_TRUE(document[c.jsonKey].is_array() && document[c.jsonKey].empty()) << c.arguments[0] << ": " << document.dump();
+    }
+    ASSERT_EQ(run({ "playlists", "delete", "Mix" }).status, 0);
+    EXPECT_EQ(run({ "playlists", "list" }).out, "No playlists\n");
+    EXPECT_TRUE(json({ "playlists", "list" })["playlists"].empty());
+}
+
 TEST_F(CacheCommandsTest, ExitStatusesAndRefusals)
 {
-    addVideo(id(1), 2);
-    addVideo(id(2), 2);
+    addVideo(id(1), KNVideoState::Finished);
+    addVideo(id(2), KNVideoState::Finished);
     m_player->playing = { id(2) };
     ASSERT_EQ(run({ "folders", "create", "Music" }).status, 0);
     ASSERT_EQ(run({ "playlists", "create", "Mix" }).status, 0);
@@ -138,7 +165,7 @@ TEST_F(CacheCommandsTest, ExitStatusesAndRefusals)
 TEST_F(CacheCommandsTest, FolderCommandsFollowTheServiceRules)
 {
     for (int n = 0; n < 3; ++n)
-        addVideo(id(n), 2);
+        addVideo(id(n), KNVideoState::Finished);
     ASSERT_EQ(run({ "folders", "create", "Music" }).status, 0);
     ASSERT_EQ(run({ "settings", "set", "UserDefaultCacheDestination", "Music" }).status, 0);
     ASSERT_EQ(run({ "folders", "rename", "Music", "Songs" }).status, 0);
@@ -226,7 +253,7 @@ TEST_F(CacheCommandsTest, FolderPositionsShownAreThePositionsAccepted)
 TEST_F(CacheCommandsTest, PlaylistCommands)
 {
     for (int n = 0; n < 3; ++n)
-        addVideo(id(n), 2);
+        addVideo(id(n), KNVideoState::Finished);
     ASSERT_EQ(run({ "playlists", "create", "Mix" }).status, 0);
     auto set = json({ "playlists", "set", "Mix", id(2), id(0), id(1) });
     ASSERT_EQ(set["videos"].size(), 3u);

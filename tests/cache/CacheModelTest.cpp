@@ -5,6 +5,7 @@
 #include "cache/KNVideo.h"
 #include "cache/ThumbnailFetch.h"
 #include "core/VideoID.h"
+#include "platform/net/FileURL.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/support/AppEnvironment.h"
 
@@ -29,7 +30,7 @@ protected:
         m_env.mainLoop().runUntil([] { return thumbnailFetchesInFlightForTesting() == 0; }, std::chrono::seconds(20));
         m_env.mainLoop().runUntilIdle();
     }
-    std::shared_ptr<KNVideo> video(const std::string& id, int state = 2)
+    std::shared_ptr<KNVideo> video(const std::string& id, std::int32_t state = KNVideoState::Finished)
     {
         auto video = m_context->insertNewObject<KNVideo>("KNVideo");
         EXPECT_TRUE(video->setVideoID(id).ok());
@@ -120,14 +121,14 @@ TEST_F(CacheModelTest, QualityTableAndSelection)
 
 TEST_F(CacheModelTest, PlayerVideos)
 {
-    auto downloading = video("aaaaaaaaaaa", 1);
+    auto downloading = video("aaaaaaaaaaa", KNVideoState::Downloading);
     ASSERT_TRUE(downloading->setTemp("777").ok());
     auto single = KNVideo::playerVideosOfVideos({ downloading });
     ASSERT_EQ(single.size(), 1u);
-    EXPECT_EQ(single[0].contentURL, "file://" + (Directories::current().caches / "videos" / "aaaaaaaaaaa_777.mp4").string());
+    EXPECT_EQ(platform::net::pathOfFileURL(single[0].contentURL), Directories::current().caches / "videos" / "aaaaaaaaaaa_777.mp4");
     EXPECT_EQ(single[0].video, downloading);
 
-    auto finished = video("bbbbbbbbbbb", 2);
+    auto finished = video("bbbbbbbbbbb", KNVideoState::Finished);
     // Nothing listens there: the thumbnail fetch this starts fails at once.
     finished->setThumbnailUrl("http://127.0.0.1:9/b.jpg");
     const auto queue = KNVideo::playerVideosOfVideos({ finished, downloading });
@@ -135,8 +136,8 @@ TEST_F(CacheModelTest, PlayerVideos)
     EXPECT_EQ(queue[0].title, "title of bbbbbbbbbbb");
     EXPECT_EQ(queue[0].thumbnailUrl, "http://127.0.0.1:9/b.jpg");
     finished->setThumbnailCached(true);
-    EXPECT_EQ(KNVideo::playerVideosOfVideos({ finished })[0].thumbnailUrl,
-        "file://" + (Directories::current().documents / "thumbnails" / "bbbbbbbbbbb").string());
+    EXPECT_EQ(platform::net::pathOfFileURL(KNVideo::playerVideosOfVideos({ finished })[0].thumbnailUrl),
+        Directories::current().documents / "thumbnails" / "bbbbbbbbbbb");
 }
 
 TEST_F(CacheModelTest, DeletingAVideoDeletesItsPlaylistItems)

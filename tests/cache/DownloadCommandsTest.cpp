@@ -1,12 +1,17 @@
 #include "app/commands/KinoraCommandLine.h"
 #include "tests/cache/ServiceDownloadSupport.h"
 
+#include "platform/net/FileURL.h"
+
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -17,9 +22,11 @@ namespace {
 // fixture's home: what a user at a terminal (or a crash) does to it.
 class DownloadCommandsTest : public ServiceDownloadTest {
 protected:
-    pid_t spawnKinora(std::vector<std::string> arguments)
+    pid_t spawnKinora(std::vector<std::string> arguments) { return spawnKinoraIn(m_env.home(), m_server.baseUrl(), std::move(arguments)); }
+
+    pid_t spawnKinoraIn(const std::filesystem::path& home, const std::string& service, std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.begin(), { KINORA_BINARY, "--home", m_env.home().string(), "--service", m_server.baseUrl() });
+        arguments.insert(arguments.begin(), { KINORA_BINARY, "--home", home.string(), "--service", service });
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back(argument.data());
@@ -35,9 +42,23 @@ protected:
         return pid;
     }
 
-    // The child's exit status; -1 when it did not exit by itself.
-    static int waitForExit(pid_t pid)
+    // The child's exit status; -1 when it did not exit by itself. A child still running
+    // after the limit is killed and fails the test: a command that never ends is a fault.
+    static int waitForExit(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(120))
     {
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd >= 0) {
+            pollfd ready { pidfd, POLLIN, 0 };
+            int polled;
+            do
+                polled = ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(limit).count()));
+            while (polled < 0 && errno == EINTR);
+            ::close(pidfd);
+            if (polled == 0) {
+                ADD_FAILURE() << "the kinora command did not end within " << limit.count() << " s";
+                ::kill(pid, SIGKILL);
+            }
+        }
         int status = 0;
         if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
             return -1;
@@ -78,6 +99,24 @@ protected:
         std::string err;
     };
 
+    // Waits (for the child, not for time) until the store holds the size the stream's
+    // first answer gave: only then can a later run ask for the rest.
+    bool waitForStoredSize(const std::string& videoID)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            const auto listed = run({ "--json", "downloads" });
+            const auto document = nlohmann::json::parse(listed.out, nullptr, false);
+            if (!document.is_discarded()) {
+                for (const auto& download : document["downloads"]) {
+                    if (download["videoID"] == videoID && download["size"].get<std::int64_t>() > 0)
+                        return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     // A command in this process, for those that do not wait for downloads.
     Outcome run(std::vector<std::string> arguments)
     {
@@ -98,13 +137,16 @@ TEST_F(DownloadCommandsTest, AKilledDownloadResumesWhereItStopped)
     const std::uint64_t size = 6 * 1024 * 1024 + 5;
     for (const bool serverIgnoresRange : { false, true }) {
         const auto videoID = findVideo({ 18 }, {}, size);
-        m_server.setFault(videoID, sim::FaultMode::throttledTo(1024 * 1024).forRequests(1));
+        // The first transfer stops sending after 512 KiB and waits there to be killed.
+        m_server.setFault(videoID, sim::FaultMode::holdingAfter(512 * 1024).forRequests(1));
         const pid_t child = spawnKinora({ "download", "--", videoID });
         ASSERT_TRUE(waitForPartialBytes(videoID, 512 * 1024));
+        ASSERT_TRUE(waitForStoredSize(videoID));
         ::kill(child, SIGKILL);
         EXPECT_EQ(waitForExit(child), -1);
         const auto onDisk = std::filesystem::file_size(*partialFile(videoID));
-        ASSERT_LT(onDisk, size);
+        ASSERT_EQ(onDisk, 512u * 1024);
+        m_server.releaseHeld(videoID);
 
         m_server.clearRequests();
         if (serverIgnoresRange)
@@ -122,11 +164,12 @@ TEST_F(DownloadCommandsTest, CtrlCStopsCleanlyAndALaterRunResumes)
 {
     const std::uint64_t size = 5 * 1024 * 1024;
     const auto videoID = findVideo({ 18 }, {}, size);
-    m_server.setFault(videoID, sim::FaultMode::throttledTo(1024 * 1024).forRequests(1));
+    m_server.setFault(videoID, sim::FaultMode::holdingAfter(256 * 1024).forRequests(1));
     const pid_t child = spawnKinora({ "download", "--", videoID });
     ASSERT_TRUE(waitForPartialBytes(videoID, 256 * 1024));
     ::kill(child, SIGINT);
     EXPECT_EQ(waitForExit(child), 1);
+    m_server.releaseHeld(videoID);
     EXPECT_NE(childErr().find("interrupted"), std::string::npos) << childErr();
 
     // Back in the queue, with its bytes.
@@ -157,6 +200,84 @@ TEST_F(DownloadCommandsTest, GivesUpAfterTheRetriesAndSaysSo)
     EXPECT_FALSE(std::filesystem::exists(m_env.home() / "Documents" / "videos" / (videoID + ".mp4")));
 }
 
+// A video the service does not know, then a good one, one at a time: the run ends with the
+// good one downloaded and the unknown one given up after its retry, and says why in the
+// service's words; the reason stays with the video for the downloads list.
+TEST_F(DownloadCommandsTest, EveryRunEndsAndSaysWhyAVideoFailed)
+{
+    const std::string unknown = "AAAAAAAAAAA";
+    const std::string why = "The service refuses the video: This video does not exist.";
+    const auto good = findVideo({ 18 });
+    EXPECT_EQ(runKinora({ "download", "--max", "1", "--retries", "1", "--", unknown, good }), 1);
+    EXPECT_NE(childErr().find(unknown + " could not be downloaded: " + why), std::string::npos) << childErr();
+    EXPECT_NE(childOut().find(unknown + " failed: " + why + " (next attempt in "), std::string::npos) << childOut();
+    EXPECT_NE(childOut().find(unknown + " gave up: " + why), std::string::npos) << childOut();
+    EXPECT_TRUE(readFile(m_env.home() / "Documents" / "videos" / (good + ".mp4")) == expectedBytes(good, 18));
+
+    const auto listed = run({ "downloads" });
+    EXPECT_NE(listed.out.find(unknown + "  failed  0 B  " + unknown + "  (" + why + ")"), std::string::npos) << listed.out;
+    const auto document = nlohmann::json::parse(run({ "--json", "downloads" }).out);
+    ASSERT_EQ(document["downloads"].size(), 1u);
+    EXPECT_EQ(document["downloads"][0]["error"], why);
+
+    // Queued again by the user, it no longer stands failed for that reason.
+    EXPECT_EQ(run({ "resume", unknown }).status, 0);
+    EXPECT_TRUE(nlohmann::json::parse(run({ "--json", "downloads" }).out)["downloads"][0]["error"].is_null());
+}
+
+// A new download is named from the service's entry of the video, as a screen names it; a
+// service that cannot be reached still lets it be queued, under its ID.
+TEST_F(DownloadCommandsTest, NewDownloadsAreNamedFromTheServiceEntry)
+{
+    const auto videoID = findVideo({ 18 });
+    std::string title;
+    int duration = 0;
+    m_server.withCatalogue([&](const sim::Catalogue& catalogue) {
+        title = catalogue.video(videoID)->title;
+        duration = catalogue.video(videoID)->durationSeconds;
+    });
+    m_services = {};
+    ASSERT_EQ(runKinora({ "download", "--", videoID }), 0) << childErr();
+    openServices();
+    auto video = m_services.cache->videoOfID(videoID);
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->title(), title);
+    EXPECT_EQ(video->duration(), duration);
+    EXPECT_FALSE(video->author().empty());
+    EXPECT_NE(video->thumbnailUrl().find("/vi/" + videoID + "/"), std::string::npos) << video->thumbnailUrl();
+
+    sim::Server down;
+    ASSERT_TRUE(down.start().ok());
+    const auto unreachable = down.baseUrl();
+    down.stop();
+    const auto other = findVideo({ 18 });
+    m_services = {};
+    EXPECT_EQ(waitForExit(spawnKinoraIn(m_env.home(), unreachable, { "download", "--retries", "0", "--", other })), 1);
+    EXPECT_NE(childOut().find(other + ": no title from the service ("), std::string::npos) << childOut();
+    openServices();
+    auto queued = m_services.cache->videoOfID(other);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->title(), other);
+    EXPECT_EQ(queued->state(), KNVideoState::Failed);
+    EXPECT_EQ(queued->downloadError().value_or("").rfind("Cannot reach the service", 0), 0u) << queued->downloadError().value_or("");
+}
+
+// Under a home whose path holds a space, "#", "%" and "?", the file URL of a download
+// still names its file.
+TEST_F(DownloadCommandsTest, TheFileURLOfADownloadNamesItsFileUnderAnyHome)
+{
+    const auto home = m_logs.path() / "my videos #1 at 100% ?";
+    const auto videoID = findVideo({ 18 });
+    ASSERT_EQ(waitForExit(spawnKinoraIn(home, m_server.baseUrl(), { "--json", "download", "--", videoID })), 0) << childErr();
+    const auto outcome = nlohmann::json::parse(childOut());
+    const auto url = outcome["videos"][0]["url"].get<std::string>();
+    EXPECT_EQ(url.find_first_of(" #?"), std::string::npos) << url;
+    const auto path = platform::net::pathOfFileURL(url);
+    ASSERT_TRUE(path) << url;
+    EXPECT_EQ(*path, home / "Documents" / "videos" / (videoID + ".mp4"));
+    EXPECT_TRUE(readFile(*path) == expectedBytes(videoID, 18));
+}
+
 TEST_F(DownloadCommandsTest, DownloadsIntoAFolderInTheQualityAsked)
 {
     const auto videoID = findVideo({ 36, 18 });
@@ -165,7 +286,7 @@ TEST_F(DownloadCommandsTest, DownloadsIntoAFolderInTheQualityAsked)
     openServices();
     auto video = m_services.cache->videoOfID(videoID);
     ASSERT_TRUE(video);
-    EXPECT_EQ(video->state(), 2);
+    EXPECT_EQ(video->state(), KNVideoState::Finished);
     EXPECT_EQ(video->quality(), "240p");
     EXPECT_EQ(video->folder()->name(), "Trips");
 }
@@ -207,8 +328,8 @@ TEST_F(DownloadCommandsTest, ResolvePrintsTheStreamsLowestQualityFirst)
 
 TEST_F(DownloadCommandsTest, PauseResumeAndRemove)
 {
-    auto paused = addVideo(id(1), 1);
-    auto removed = addVideo(id(2), 3);
+    auto paused = addVideo(id(1), KNVideoState::Downloading);
+    auto removed = addVideo(id(2), KNVideoState::Failed);
     ASSERT_TRUE(removed->setTemp("42").ok());
     m_services.stack->saveContext();
     writeFile(**removed->tempPath(), "partial");
@@ -226,7 +347,7 @@ TEST_F(DownloadCommandsTest, PauseResumeAndRemove)
     EXPECT_TRUE(std::filesystem::is_empty(m_env.home() / "Caches" / "videos"));
     openServices();
     EXPECT_FALSE(m_services.cache->videoOfID(id(2)));
-    EXPECT_EQ(m_services.cache->videoOfID(id(1))->state(), 0);
+    EXPECT_EQ(m_services.cache->videoOfID(id(1))->state(), KNVideoState::Queued);
 }
 
 } // namespace

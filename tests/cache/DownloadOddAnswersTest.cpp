@@ -13,6 +13,9 @@ namespace {
 // A media host that answers wrongly in ways the stand-in service does not: the operation
 // must not store such answers under the video's name, nor append them to its bytes.
 class DownloadOddAnswersTest : public DownloadManagerTest {
+public:
+    enum class Mode { HtmlPage, PartialWithoutContentRange, PartialFromTheStart, PartialPage, Empty, EmptyWithoutLength, TextRefusal, Whole };
+
 protected:
     static constexpr std::size_t kSize = 200'000;
 
@@ -42,7 +45,6 @@ protected:
         ServiceEndpoints::setCurrent(ServiceEndpoints {});
     }
 
-    enum class Mode { HtmlPage, PartialWithoutContentRange, PartialFromTheStart, PartialPage, Whole };
 
     void answer(const httplib::Request& request, httplib::Response& response)
     {
@@ -69,6 +71,19 @@ protected:
             response.status = 206;
             response.set_header("Content-Range", "bytes 1000-1099/" + std::to_string(kSize));
             response.set_content(std::string(100, 'x'), "text/html");
+            return;
+        case Mode::Empty:
+            response.set_content("", "video/mp4");
+            return;
+        case Mode::EmptyWithoutLength:
+            response.set_chunked_content_provider("video/mp4", [](std::size_t, httplib::DataSink& sink) {
+                sink.done();
+                return true;
+            });
+            return;
+        case Mode::TextRefusal:
+            response.status = 403;
+            response.set_content("Quota exceeded for this address\nRetry tomorrow\n", "text/plain");
             return;
         case Mode::Whole:
             response.set_content(m_content, "video/mp4");
@@ -100,6 +115,12 @@ protected:
         return m_ranges.empty() ? std::string("(none)") : m_ranges.back();
     }
 
+    std::size_t mediaRequests()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ranges.size();
+    }
+
     httplib::Server m_server;
     int m_port { 0 };
     std::thread m_thread;
@@ -127,7 +148,7 @@ TEST_F(DownloadOddAnswersTest, AnswersThatAreNotTheAskedBytesWriteNothingAndFail
         m_mode = c.mode;
         auto video = partlyDownloaded();
         m_manager->downloadVideo(video);
-        ASSERT_TRUE(waitFor([&] { return video->state() == 3 && !m_manager->operationOfVideo(*video); })) << c.name;
+        ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Failed && !m_manager->operationOfVideo(*video); })) << c.name;
         EXPECT_FALSE(std::filesystem::exists(*video->path())) << c.name;
         EXPECT_EQ(readFile(**video->tempPath()), m_content.substr(0, c.partialBytesAfter)) << c.name;
         EXPECT_EQ(lastRange(), "bytes=1000-") << c.name;
@@ -135,12 +156,52 @@ TEST_F(DownloadOddAnswersTest, AnswersThatAreNotTheAskedBytesWriteNothingAndFail
         // Once the host behaves, the retry ends with the file exactly once.
         m_mode = Mode::Whole;
         m_env.clock().advance(YCVideoDownloadService::kCheckInterval);
-        ASSERT_TRUE(waitFor([&] { return video->state() == 2; })) << c.name;
+        ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Finished; })) << c.name;
         EXPECT_TRUE(readFile(*video->path()) == m_content) << c.name;
         m_services.cache->deleteObject(video);
         waitFor([&] { return m_manager->operations().empty(); });
     }
 }
+
+// Answers that can never become the video: each attempt fails without a byte gained, so
+// the manager waits 5, 10, 20 seconds before the next ones instead of asking every five
+// seconds for ever; the partial bytes stay, and the video shows why it failed.
+struct FailingAnswer {
+    const char* name;
+    DownloadOddAnswersTest::Mode mode;
+    const char* error;
+};
+
+class DownloadFailingAnswersTest : public DownloadOddAnswersTest, public ::testing::WithParamInterface<FailingAnswer> { };
+
+TEST_P(DownloadFailingAnswersTest, BackOffAndKeepThePartialBytes)
+{
+    const auto& answer = GetParam();
+    m_mode = answer.mode;
+    startRealManager();
+    auto video = partlyDownloaded();
+    m_manager->downloadVideo(video);
+    for (const auto wait : { std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(20) }) {
+        ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Failed && !m_manager->operationOfVideo(*video); }));
+        EXPECT_EQ(video->downloadError(), answer.error);
+        EXPECT_EQ(readFile(**video->tempPath()), m_content.substr(0, 1000));
+        const auto requests = mediaRequests();
+        m_env.clock().advance(wait - std::chrono::milliseconds(1));
+        EXPECT_FALSE(m_manager->operationOfVideo(*video)) << "retried before " << wait.count() << " s";
+        EXPECT_EQ(mediaRequests(), requests);
+        m_env.clock().advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(m_manager->operationOfVideo(*video)) << "not retried after " << wait.count() << " s";
+    }
+    EXPECT_EQ(m_manager->failuresWithoutProgress(id(1)), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DownloadFailingAnswersTest,
+    ::testing::Values(
+        FailingAnswer { "HtmlPage", DownloadOddAnswersTest::Mode::HtmlPage, "The media host sent a text/html document instead of the video." },
+        FailingAnswer { "EmptyWithLength", DownloadOddAnswersTest::Mode::Empty, "The media host sent an empty answer instead of the video." },
+        FailingAnswer { "EmptyWithoutLength", DownloadOddAnswersTest::Mode::EmptyWithoutLength, "The media host sent an empty answer instead of the video." },
+        FailingAnswer { "TextRefusal", DownloadOddAnswersTest::Mode::TextRefusal, "The media host refused the video with status 403 (Forbidden): Quota exceeded for this address." }),
+    [](const ::testing::TestParamInfo<FailingAnswer>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadOddAnswersTest, ADownloadDoesNotWaitForItsStartReport)
 {
@@ -158,9 +219,9 @@ TEST_F(DownloadOddAnswersTest, ADownloadDoesNotWaitForItsStartReport)
     ASSERT_TRUE(waitFor([&] { return operation->URL().has_value(); }));
     for (int i = 0; i < 5000 && operation->writtenBytes() < static_cast<std::int64_t>(kSize); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_LT(video->state(), 2);
+    EXPECT_LT(video->state(), KNVideoState::Finished);
     EXPECT_EQ(operation->writtenBytes(), static_cast<std::int64_t>(kSize));
-    ASSERT_TRUE(waitFor([&] { return video->state() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Finished; }));
 }
 
 } // namespace

@@ -30,7 +30,8 @@ TEST_F(DownloadStartupTest, StartUpResumesDownloadsAndTheBackgroundTaskWaitsForT
     const std::uint64_t size = 2 * 1024 * 1024;
     std::vector<std::string> ids { findVideo({ 18 }, {}, size), findVideo({ 18 }, {}, size) };
     for (const auto& id : ids) {
-        m_server.setFault(id, sim::FaultMode::throttledTo(4 * 1024 * 1024).forRequests(1));
+        // Each transfer waits halfway until the application has gone to the background.
+        m_server.setFault(id, sim::FaultMode::holdingAfter(size / 2).forRequests(1));
         addVideo(id);
     }
     m_services = {}; // the application opens the store itself
@@ -47,12 +48,15 @@ TEST_F(DownloadStartupTest, StartUpResumesDownloadsAndTheBackgroundTaskWaitsForT
     EXPECT_EQ(manager->coreDataVideoService(), m_delegate->coreDataCacheService());
     EXPECT_EQ(manager->operations().size(), 2u); // the unfinished downloads were resumed
 
+    // Both transfers are under way, each held halfway, when the application leaves.
+    ASSERT_TRUE(waitFor([&] { return m_server.heldCount(ids[0]) == 1 && m_server.heldCount(ids[1]) == 1; }));
     m_delegate->applicationDidEnterBackground();
     EXPECT_EQ(platform::Application::shared().activeBackgroundTaskCount(), 1u);
+    m_server.releaseAllHeld();
     ASSERT_TRUE(waitFor([] { return platform::Application::shared().activeBackgroundTaskCount() == 0; }));
     EXPECT_EQ(m_delegate->backgroundTask(), platform::kBackgroundTaskInvalid);
     auto& cache = *m_delegate->coreDataCacheService();
-    ASSERT_TRUE(waitFor([&] { return cache.videoOfID(ids[0])->state() == 2 && cache.videoOfID(ids[1])->state() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return cache.videoOfID(ids[0])->state() == KNVideoState::Finished && cache.videoOfID(ids[1])->state() == KNVideoState::Finished; }));
 
     // Deleting a finished video through the cache service reaches the manager, which
     // removes its file.

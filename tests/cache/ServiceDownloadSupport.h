@@ -112,9 +112,9 @@ protected:
     bool finishWithRetries(const std::shared_ptr<KNVideo>& video, int maximumRetries = 30)
     {
         for (int attempt = 0; attempt <= maximumRetries; ++attempt) {
-            if (!waitFor([&] { return video->state() == 2 || (video->state() == 3 && !m_manager->operationOfVideo(*video)); }, std::chrono::seconds(60)))
+            if (!waitFor([&] { return video->state() == KNVideoState::Finished || (video->state() == KNVideoState::Failed && !m_manager->operationOfVideo(*video)); }, std::chrono::seconds(60)))
                 return false;
-            if (video->state() == 2)
+            if (video->state() == KNVideoState::Finished)
                 return true;
             m_env.clock().advance(YCVideoDownloadService::kCheckInterval);
         }

@@ -95,7 +95,7 @@ TEST_F(StoreServicesTest, CacheInsertsGoToTheDestinationAndAppend)
     auto second = addVideo(id(2));
     EXPECT_EQ(first->folder()->name(), "Music");
     EXPECT_EQ(ordersOf(m_services.folder->orderedVideosInFolder(*first->folder())), (std::vector<int> { 0, 1 }));
-    EXPECT_EQ(first->state(), 0);
+    EXPECT_EQ(first->state(), KNVideoState::Queued);
     EXPECT_EQ(first->quality(), "360p");
     EXPECT_EQ(first->duration(), 60);
 
@@ -118,7 +118,7 @@ TEST_F(StoreServicesTest, CacheInsertsGoToTheDestinationAndAppend)
 
     EXPECT_TRUE(m_services.cache->isVideoWithIDAdded(id(1)));
     EXPECT_FALSE(m_services.cache->isVideoWithIDCached(id(1)));
-    first->setState(2);
+    first->setState(KNVideoState::Finished);
     EXPECT_TRUE(m_services.cache->isVideoCached(entry(id(1))));
     EXPECT_EQ(m_services.cache->indexOfVideo(*first), 3u);
     m_services.cache->renameVideo(first, "New title");
@@ -150,7 +150,7 @@ TEST_F(StoreServicesTest, APlayingVideoKeepsEveryVideoOfTheBatch)
 
 TEST_F(StoreServicesTest, DeletingStopsTheDownloadOrRemovesTheFiles)
 {
-    for (int state = 0; state <= 4; ++state)
+    for (const std::int32_t state : { KNVideoState::Queued, KNVideoState::Downloading, KNVideoState::Finished, KNVideoState::Failed, KNVideoState::Paused })
         addVideo(id(state), state);
     m_services.cache->deleteAll();
     EXPECT_EQ(m_services.cache->videoCount(), 0u);
@@ -169,7 +169,7 @@ TEST_F(StoreServicesTest, WithoutADownloadManagerOnlyTheFinishedFileAndThumbnail
         bool finishedFile;
         bool thumbnailRemoved;
     };
-    const std::vector<Case> cases { { 2, true, true }, { 4, false, false } };
+    const std::vector<Case> cases { { KNVideoState::Finished, true, true }, { KNVideoState::Paused, false, false } };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
@@ -488,13 +488,13 @@ TEST_F(StoreServicesTest, Playlists)
 
 TEST_F(StoreServicesTest, SeparateLiveListsForScreens)
 {
-    addVideo(id(1), 2);
-    addVideo(id(2), 0);
+    addVideo(id(1), KNVideoState::Finished);
+    addVideo(id(2), KNVideoState::Queued);
     auto delegate = std::make_shared<Delegate>();
-    auto unfinished = m_services.cache->fetchedResultsControllerWithSortDescriptors(std::nullopt, *Predicate::parse("state != %d", { Value(2) }), delegate);
+    auto unfinished = m_services.cache->fetchedResultsControllerWithSortDescriptors(std::nullopt, *Predicate::parse("state != %d", { Value(std::int32_t { KNVideoState::Finished }) }), delegate);
     ASSERT_NE(unfinished, nullptr);
     EXPECT_EQ(unfinished->count(), 1u);
-    addVideo(id(3), 0);
+    addVideo(id(3), KNVideoState::Queued);
     EXPECT_EQ(unfinished->count(), 2u);
     EXPECT_EQ(delegate->calls, (std::vector<std::string> { "will", "change 1", "did" }));
 

@@ -115,13 +115,13 @@ protected:
     }
 
     // Inserted (queued) as a feed entry would be, then put in the state given.
-    std::shared_ptr<KNVideo> addVideo(const std::string& videoID, int state = 0)
+    std::shared_ptr<KNVideo> addVideo(const std::string& videoID, std::int32_t state = KNVideoState::Queued)
     {
         auto video = m_services.cache->insertVideoOfGDataVideo({ videoID, "Title " + videoID, "Author", "", 60 }, "360p");
         EXPECT_TRUE(video.ok());
         if (!video.ok())
             return nullptr;
-        if (state != 0) {
+        if (state != KNVideoState::Queued) {
             (*video)->setState(state);
             m_services.stack->saveContext();
         }

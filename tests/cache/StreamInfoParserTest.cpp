@@ -154,5 +154,26 @@ TEST(StreamInfoParserTest, PiecesAfterASecondEqualsAreIgnored)
     EXPECT_EQ(records->at(0).at("itag").stringValue(), "18");
 }
 
+// Why an answer gave no streams, as the user is told: the service's own reason, decoded as
+// a form value and kept to one line, or what is wrong with the answer.
+TEST(StreamInfoParserFailures, SayWhyInTheUsersTerms)
+{
+    const std::string longReason(500, 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        { "status=fail&errorcode=100&reason=This+video+does+not%20exist.", "The service refuses the video: This video does not exist." },
+        { "reason=Line%0Abreak&status=fail", "The service refuses the video: Line break" },
+        { "status=fail&errorcode=2", "The service refuses the video." },
+        { "status=fail&reason=" + longReason, "The service refuses the video: " + std::string(300, 'x') + "..." },
+        { "<html><body>Sign in to the network</body></html>", "The service names no streams of the video." },
+        { "status=ok&url_encoded_fmt_stream_map=" + encode(entry("5", "http://x/a", "s") + "," + entry("43", "http://x/b", "s")) + "&token=1",
+            "The service offers the video in no format the player can use (formats 5, 43)." },
+        { "status=ok&url_encoded_fmt_stream_map=" + encode(entry("18", "http://x/a", "s")), "The service's list of the video's streams could not be read." },
+        { "status=ok&url_encoded_fmt_stream_map=%ZZ&token=1", "The service's list of the video's streams could not be read." },
+        { std::string("status=fail&reason=\xff\xfe"), "The service's answer about the video could not be read." },
+    };
+    for (const auto& [answer, text] : cases)
+        EXPECT_EQ(StreamInfoParser::failureOfVideoInfo(answer), text) << answer;
+}
+
 } // namespace
 } // namespace kinora

@@ -1,3 +1,4 @@
+#include "platform/net/FileURL.h"
 #include "tests/cache/StoreTestSupport.h"
 
 #include <httplib.h>
@@ -51,10 +52,11 @@ public:
     }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-    void waitForSlowRequest()
+    // False when the request has not come within the limit.
+    bool waitForSlowRequest()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_requested; });
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_requested; });
     }
     void release()
     {
@@ -83,7 +85,7 @@ protected:
 
     std::shared_ptr<KNVideo> videoWithThumbnail(int n, const std::string& url)
     {
-        auto video = addVideo(id(n), 2);
+        auto video = addVideo(id(n), KNVideoState::Finished);
         video->setThumbnailUrl(url);
         m_services.stack->saveContext();
         return video;
@@ -99,7 +101,7 @@ TEST_F(ThumbnailTest, FetchedOnceThenReadFromDisk)
     waitForFetches();
     EXPECT_TRUE(video->thumbnailCached());
     EXPECT_EQ(contents(*video->thumbnailPath()), "JPEGDATA");
-    EXPECT_EQ(video->thumbnailPathOrURL(), "file://" + video->thumbnailPath()->string());
+    EXPECT_EQ(platform::net::pathOfFileURL(video->thumbnailPathOrURL()), *video->thumbnailPath());
     // The flag waits for the next save.
     EXPECT_TRUE(m_services.stack->managedObjectContext()->hasChanges());
     EXPECT_EQ(thumbnailFetchesInFlightForTesting(), 0u);
@@ -128,7 +130,7 @@ TEST_F(ThumbnailTest, AVideoDeletedDuringTheFetchIsNotMarkedCached)
 {
     auto video = videoWithThumbnail(1, m_server.url("/slow.jpg"));
     video->downloadImage();
-    m_server.waitForSlowRequest();
+    ASSERT_TRUE(m_server.waitForSlowRequest());
     m_services.cache->deleteObject(video);
     EXPECT_TRUE(video->hasBeenDeleted());
     m_server.release();

@@ -15,12 +15,12 @@ bool running(const std::shared_ptr<FakeOperation>& operation) { return operation
 
 TEST_F(VideoDownloadServiceTest, StartUpRepairsTheStoreAndResumesWhatWasLeft)
 {
-    addVideo(id(0), 0);
-    addVideo(id(1), 1);
-    addVideo(id(2), 2); // finished, file missing
-    addVideo(id(3), 2); // finished, file present
-    addVideo(id(4), 3);
-    addVideo(id(5), 4);
+    addVideo(id(0), KNVideoState::Queued);
+    addVideo(id(1), KNVideoState::Downloading);
+    addVideo(id(2), KNVideoState::Finished); // finished, file missing
+    addVideo(id(3), KNVideoState::Finished); // finished, file present
+    addVideo(id(4), KNVideoState::Failed);
+    addVideo(id(5), KNVideoState::Paused);
     auto missing = m_services.cache->videoOfID(id(2));
     missing->setSize(1234);
     missing->setThumbnailCached(true);
@@ -30,11 +30,11 @@ TEST_F(VideoDownloadServiceTest, StartUpRepairsTheStoreAndResumesWhatWasLeft)
 
     startManager();
     EXPECT_TRUE(std::filesystem::is_directory(m_env.home() / "Caches" / "videos"));
-    EXPECT_EQ(missing->state(), 0);
+    EXPECT_EQ(missing->state(), KNVideoState::Queued);
     EXPECT_EQ(missing->size(), 0);
     EXPECT_FALSE(missing->thumbnailCached());
-    EXPECT_EQ(stateOf(id(3)), 2);
-    EXPECT_EQ(stateOf(id(5)), 4); // paused stays paused
+    EXPECT_EQ(stateOf(id(3)), KNVideoState::Finished);
+    EXPECT_EQ(stateOf(id(5)), KNVideoState::Paused); // paused stays paused
 
     std::set<std::string> queued;
     for (const auto& operation : m_manager->operations())
@@ -55,14 +55,14 @@ TEST_F(VideoDownloadServiceTest, QueuingAnnouncesTheVideoAndIgnoresVideosAlready
     auto video = m_manager->downloadVideo(FeedVideoFields { id(1), "One", "A", "", 10 }, std::optional<std::string>("720p"));
     ASSERT_TRUE(video);
     EXPECT_EQ(video->quality(), "720p");
-    EXPECT_EQ(video->state(), 0);
+    EXPECT_EQ(video->state(), KNVideoState::Queued);
     EXPECT_EQ(announced, std::vector<std::string> { id(1) });
 
     // Already in the store, in any state: nothing changes.
     fakeOf(id(1))->end(FakeOperation::Ending::Finish);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Finished; }));
     EXPECT_FALSE(m_manager->downloadVideo(FeedVideoFields { id(1), "One", "A", "", 10 }, std::nullopt));
-    EXPECT_EQ(video->state(), 2);
+    EXPECT_EQ(video->state(), KNVideoState::Finished);
     EXPECT_EQ(announced.size(), 1u);
     // An invalid ID is refused by the store.
     EXPECT_FALSE(m_manager->downloadVideo(FeedVideoFields { "../../etc/pw", "x", "", "", 0 }, std::nullopt));
@@ -73,44 +73,80 @@ TEST_F(VideoDownloadServiceTest, ReportsDriveTheState)
     startManager();
     auto video = addVideo(id(1));
     m_manager->downloadVideo(video);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Downloading; }));
     fakeOf(id(1))->end(FakeOperation::Ending::Fail);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Failed; }));
     ASSERT_TRUE(waitFor([&] { return m_manager->operations().empty(); }));
 }
 
-TEST_F(VideoDownloadServiceTest, TheCheckRetriesAFailedDownloadWithinFiveSeconds)
+// A failed video is tried again exactly 5 seconds after its failure; each further failure
+// without a byte gained doubles the wait; a failure after progress, or the user's resume,
+// starts again at 5 seconds. The manager counts every failure as it is reported.
+TEST_F(VideoDownloadServiceTest, FailedDownloadsAreRetriedOnTheSchedule)
 {
     startManager();
     auto video = addVideo(id(1));
+    ASSERT_TRUE(video->setTemp("777").ok());
     m_manager->downloadVideo(video);
+
+    auto fail = [&] {
+        EXPECT_TRUE(waitFor([&] { return running(fakeOf(id(1))); }));
+        fakeOf(id(1))->end(FakeOperation::Ending::Fail);
+        EXPECT_TRUE(waitFor([&] { return video->state() == KNVideoState::Failed && m_manager->operations().empty(); }));
+    };
+    auto expectRetryAfter = [&](std::chrono::milliseconds wait) {
+        const auto failed = fakeOf(id(1));
+        m_env.clock().advance(wait - std::chrono::milliseconds(1));
+        EXPECT_EQ(fakeOf(id(1)), failed) << "retried before " << wait.count() << " ms";
+        EXPECT_EQ(video->state(), KNVideoState::Failed);
+        m_env.clock().advance(std::chrono::milliseconds(1));
+        EXPECT_NE(fakeOf(id(1)), failed) << "not retried after " << wait.count() << " ms";
+        EXPECT_EQ(video->state(), KNVideoState::Queued);
+    };
+
+    fail();
+    EXPECT_EQ(video->downloadError(), "The media host refused the video with status 404 (Not Found).");
+    EXPECT_EQ(m_manager->failuresWithoutProgress(id(1)), 1);
+    expectRetryAfter(std::chrono::seconds(5));
+    fail();
+    EXPECT_EQ(m_manager->failuresWithoutProgress(id(1)), 2);
+    expectRetryAfter(std::chrono::seconds(10));
+    fail();
+    expectRetryAfter(std::chrono::seconds(20));
+
+    // This attempt got some bytes before it failed.
+    std::filesystem::create_directories((*video->tempPath())->parent_path());
+    std::ofstream(**video->tempPath()) << "some bytes";
+    fail();
+    EXPECT_EQ(m_manager->failuresWithoutProgress(id(1)), 1);
+    expectRetryAfter(std::chrono::seconds(5));
+    fail();
+    expectRetryAfter(std::chrono::seconds(10));
+
+    // The user's resume forgets the failures: it starts at once, and the next failure
+    // waits 5 seconds again.
+    fail();
+    m_manager->resumeCache(video);
+    EXPECT_EQ(video->state(), KNVideoState::Queued);
+    EXPECT_FALSE(video->downloadError());
+    fail();
+    EXPECT_EQ(m_manager->failuresWithoutProgress(id(1)), 1);
+    expectRetryAfter(std::chrono::seconds(5));
+
+    // A finished download forgets them too.
     ASSERT_TRUE(waitFor([&] { return running(fakeOf(id(1))); }));
-    auto first = fakeOf(id(1));
-    first->end(FakeOperation::Ending::Fail);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 3 && m_manager->operations().empty(); }));
-
-    m_env.clock().advance(std::chrono::milliseconds(4900));
-    EXPECT_EQ(fakeOf(id(1)), first);
-    EXPECT_EQ(video->state(), 3);
-    m_env.clock().advance(std::chrono::milliseconds(100));
-    EXPECT_NE(fakeOf(id(1)), first);
-    EXPECT_EQ(video->state(), 0);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 1; }));
-
-    // And again, as long as it fails.
-    auto second = fakeOf(id(1));
-    second->end(FakeOperation::Ending::Fail);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 3 && m_manager->operations().empty(); }));
-    m_env.clock().advance(YCVideoDownloadService::kCheckInterval);
-    EXPECT_NE(fakeOf(id(1)), second);
+    fakeOf(id(1))->end(FakeOperation::Ending::Finish);
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Finished; }));
+    EXPECT_EQ(m_manager->failuresWithoutProgress(id(1)), 0);
+    EXPECT_FALSE(video->downloadError());
 }
 
 TEST_F(VideoDownloadServiceTest, TheCheckLeavesPausedAndFinishedVideosAlone)
 {
     startManager();
-    auto paused = addVideo(id(1), 4);
-    auto finished = addVideo(id(2), 2);
-    auto queued = addVideo(id(3), 0); // inserted behind the manager's back
+    auto paused = addVideo(id(1), KNVideoState::Paused);
+    auto finished = addVideo(id(2), KNVideoState::Finished);
+    auto queued = addVideo(id(3), KNVideoState::Queued); // inserted behind the manager's back
     m_env.clock().advance(YCVideoDownloadService::kCheckInterval);
     EXPECT_FALSE(fakeOf(id(1)));
     EXPECT_FALSE(fakeOf(id(2)));
@@ -131,27 +167,27 @@ TEST_F(VideoDownloadServiceTest, PauseAndResume)
     // starts a new one at once.
     auto waiting = fakeOf(id(2));
     m_manager->pauseCache(second);
-    EXPECT_EQ(second->state(), 4);
+    EXPECT_EQ(second->state(), KNVideoState::Paused);
     EXPECT_TRUE(waiting->shouldCancel());
     EXPECT_FALSE(m_manager->operationOfVideo(*second));
     m_manager->resumeCache(second);
-    EXPECT_EQ(second->state(), 0);
+    EXPECT_EQ(second->state(), KNVideoState::Queued);
     EXPECT_NE(fakeOf(id(2)), waiting);
 
     // Paused while running: the operation stops; a resume while it is still on its way
     // out does nothing.
     auto runningOperation = fakeOf(id(1));
     m_manager->pauseCache(first);
-    EXPECT_EQ(first->state(), 4);
+    EXPECT_EQ(first->state(), KNVideoState::Paused);
     m_manager->resumeCache(first);
-    EXPECT_EQ(first->state(), 4);
+    EXPECT_EQ(first->state(), KNVideoState::Paused);
     EXPECT_EQ(fakeOf(id(1)), runningOperation);
     ASSERT_TRUE(waitFor([&] { return !m_manager->operationOfVideo(*first); }));
-    EXPECT_EQ(first->state(), 4);
+    EXPECT_EQ(first->state(), KNVideoState::Paused);
     // The second video now has the place.
-    ASSERT_TRUE(waitFor([&] { return second->state() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return second->state() == KNVideoState::Downloading; }));
     m_manager->resumeCache(first);
-    EXPECT_EQ(first->state(), 0);
+    EXPECT_EQ(first->state(), KNVideoState::Queued);
 }
 
 TEST_F(VideoDownloadServiceTest, AStartReportArrivingAfterAPauseDoesNotUndoIt)
@@ -167,7 +203,7 @@ TEST_F(VideoDownloadServiceTest, AStartReportArrivingAfterAPauseDoesNotUndoIt)
     ASSERT_TRUE(operation->hasStarted());
     m_manager->pauseCache(video);
     ASSERT_TRUE(waitFor([&] { return m_manager->operations().empty(); }));
-    EXPECT_EQ(video->state(), 4);
+    EXPECT_EQ(video->state(), KNVideoState::Paused);
 }
 
 TEST_F(VideoDownloadServiceTest, LoweringTheWidthPushesTheOlderRunningDownloadsBack)
@@ -178,16 +214,16 @@ TEST_F(VideoDownloadServiceTest, LoweringTheWidthPushesTheOlderRunningDownloadsB
         videos.push_back(addVideo(id(i)));
         m_manager->downloadVideo(videos.back());
     }
-    ASSERT_TRUE(waitFor([&] { return videos[0]->state() == 1 && videos[1]->state() == 1 && videos[2]->state() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return videos[0]->state() == KNVideoState::Downloading && videos[1]->state() == KNVideoState::Downloading && videos[2]->state() == KNVideoState::Downloading; }));
     auto oldest = fakeOf(id(1));
     auto middle = fakeOf(id(2));
     auto newest = fakeOf(id(3));
 
     Preferences::setInteger(1, keys::kMaxDownload);
     platform::NotificationCenter::defaultCenter().post(YCSettingsMaxDownloadChangedNotification);
-    EXPECT_EQ(videos[0]->state(), 0);
-    EXPECT_EQ(videos[1]->state(), 0);
-    EXPECT_EQ(videos[2]->state(), 1);
+    EXPECT_EQ(videos[0]->state(), KNVideoState::Queued);
+    EXPECT_EQ(videos[1]->state(), KNVideoState::Queued);
+    EXPECT_EQ(videos[2]->state(), KNVideoState::Downloading);
     ASSERT_TRUE(waitFor([&] { return !oldest->isExecuting() && !middle->isExecuting(); }));
     EXPECT_TRUE(newest->isExecuting());
 
@@ -199,7 +235,7 @@ TEST_F(VideoDownloadServiceTest, LoweringTheWidthPushesTheOlderRunningDownloadsB
     EXPECT_FALSE(fakeOf(id(1))->hasStarted());
     EXPECT_FALSE(fakeOf(id(2))->hasStarted());
     newest->end(FakeOperation::Ending::Finish);
-    ASSERT_TRUE(waitFor([&] { return videos[2]->state() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return videos[2]->state() == KNVideoState::Finished; }));
     // One of the two pushed back takes the free place.
     ASSERT_TRUE(waitFor([&] { return fakeOf(id(1))->hasStarted() || fakeOf(id(2))->hasStarted(); }));
 }
@@ -210,12 +246,12 @@ TEST_F(VideoDownloadServiceTest, WifiOnlyWithoutWifiRunsNothingUntilItReturns)
     startManager();
     auto video = addVideo(id(1));
     m_manager->downloadVideo(video);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Downloading; }));
     auto before = fakeOf(id(1));
 
     m_wifi->setReachableForTesting(false);
     EXPECT_EQ(m_manager->queue().maxConcurrentOperationCount(), 0);
-    EXPECT_EQ(video->state(), 0);
+    EXPECT_EQ(video->state(), KNVideoState::Queued);
     ASSERT_TRUE(waitFor([&] { return m_manager->operations().empty(); }));
     m_env.clock().advance(YCVideoDownloadService::kCheckInterval);
     settle();
@@ -226,7 +262,7 @@ TEST_F(VideoDownloadServiceTest, WifiOnlyWithoutWifiRunsNothingUntilItReturns)
 
     m_wifi->setReachableForTesting(true);
     EXPECT_EQ(m_manager->queue().maxConcurrentOperationCount(), 3);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Downloading; }));
     EXPECT_NE(fakeOf(id(1)), before);
 }
 
@@ -235,10 +271,10 @@ TEST_F(VideoDownloadServiceTest, WithoutWifiOnlyLosingWifiChangesNothing)
     startManager();
     auto video = addVideo(id(1));
     m_manager->downloadVideo(video);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Downloading; }));
     m_wifi->setReachableForTesting(false);
     EXPECT_EQ(m_manager->queue().maxConcurrentOperationCount(), 3);
-    EXPECT_EQ(video->state(), 1);
+    EXPECT_EQ(video->state(), KNVideoState::Downloading);
 }
 
 TEST_F(VideoDownloadServiceTest, DeletingStopsTheDownload)
@@ -246,7 +282,7 @@ TEST_F(VideoDownloadServiceTest, DeletingStopsTheDownload)
     startManager();
     auto video = addVideo(id(1));
     m_manager->downloadVideo(video);
-    ASSERT_TRUE(waitFor([&] { return video->state() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return video->state() == KNVideoState::Downloading; }));
     auto operation = fakeOf(id(1));
     m_services.cache->deleteObject(video);
     EXPECT_TRUE(operation->shouldCancel());
@@ -257,7 +293,7 @@ TEST_F(VideoDownloadServiceTest, DeletingStopsTheDownload)
 TEST_F(VideoDownloadServiceTest, DeletingAFinishedVideoRemovesItsFiles)
 {
     startManager();
-    auto video = addVideo(id(1), 2);
+    auto video = addVideo(id(1), KNVideoState::Finished);
     const auto file = *video->path();
     const auto thumbnail = *video->thumbnailPath();
     std::filesystem::create_directories(thumbnail.parent_path());
@@ -274,9 +310,9 @@ TEST_F(VideoDownloadServiceTest, BadgeCountsEveryUnfinishedVideo)
     std::vector<std::int64_t> counts;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(KNVideoDownloadVideosChangedNotification,
         [&](const platform::Notification& n) { counts.push_back(n.userInfo.at("count").integerValue()); }, m_manager.get());
-    addVideo(id(1), 4);
-    addVideo(id(2), 3);
-    addVideo(id(3), 2);
+    addVideo(id(1), KNVideoState::Paused);
+    addVideo(id(2), KNVideoState::Failed);
+    addVideo(id(3), KNVideoState::Finished);
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.back(), 2);
     EXPECT_EQ(m_manager->downloadingVideos().size(), 2u);

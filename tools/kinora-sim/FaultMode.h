@@ -15,6 +15,10 @@ struct FaultMode {
     std::optional<std::uint64_t> closeAfterBytes;
     // Send no faster than this.
     std::optional<std::uint64_t> throttleBytesPerSecond;
+    // Send this many body bytes, then hold the rest until the test releases the video's
+    // held streams (Server::releaseHeld). Lets a test act at an exact point of a transfer
+    // instead of racing a throttled one.
+    std::optional<std::uint64_t> holdAfterBytes;
     // Answer this status (403, 404 or 500) instead of the stream; 0 for none.
     int status { 0 };
     // How many stream requests the fault applies to before it clears itself;
@@ -25,6 +29,7 @@ struct FaultMode {
     static FaultMode ignoringRange() { FaultMode mode; mode.ignoreRange = true; return mode; }
     static FaultMode closingAfter(std::uint64_t bytes) { FaultMode mode; mode.closeAfterBytes = bytes; return mode; }
     static FaultMode throttledTo(std::uint64_t bytesPerSecond) { FaultMode mode; mode.throttleBytesPerSecond = bytesPerSecond; return mode; }
+    static FaultMode holdingAfter(std::uint64_t bytes) { FaultMode mode; mode.holdAfterBytes = bytes; return mode; }
     // The same fault for only the next `count` stream requests.
     FaultMode forRequests(int count) const { FaultMode mode = *this; mode.times = count; return mode; }
 };

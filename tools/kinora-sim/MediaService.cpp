@@ -58,10 +58,13 @@ RangeResult parseRange(const std::string& header, std::uint64_t size, Range& ran
 
 struct Transfer {
     ServiceState* state;
+    std::string videoId;
     std::uint64_t key;
     std::uint64_t start;
     std::optional<std::uint64_t> closeAfter;
     std::optional<std::uint64_t> throttle;
+    std::optional<std::uint64_t> holdAfter;
+    std::uint64_t holdTicket;
     std::chrono::steady_clock::time_point began;
 };
 
@@ -74,6 +77,15 @@ bool writeBlock(const Transfer& transfer, std::size_t offset, std::size_t length
         if (offset >= *transfer.closeAfter)
             return false; // ends the connection short of the announced length
         chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, *transfer.closeAfter - offset));
+    }
+    if (transfer.holdAfter) {
+        if (offset >= *transfer.holdAfter) {
+            // Everything before the hold point has been sent; the rest waits for the test.
+            if (!transfer.state->faults().waitUntilReleased(transfer.videoId, transfer.holdTicket, [&] { return transfer.state->stopping(); }))
+                return false;
+        } else {
+            chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, *transfer.holdAfter - offset));
+        }
     }
     if (transfer.throttle) {
         const auto rate = std::max<std::uint64_t>(*transfer.throttle, 1);
@@ -153,8 +165,10 @@ void MediaService::get(const httplib::Request& request, httplib::Response& respo
     response.set_header("Accept-Ranges", "bytes");
     response.set_header("Cache-Control", "private, max-age=21600");
 
-    Transfer transfer { &m_state, StreamFormats::contentKey(m_state.signatureSecret(), videoId, itag), range.first,
-        fault ? fault->closeAfterBytes : std::nullopt, fault ? fault->throttleBytesPerSecond : std::nullopt, std::chrono::steady_clock::now() };
+    const auto holdAfter = fault ? fault->holdAfterBytes : std::nullopt;
+    Transfer transfer { &m_state, videoId, StreamFormats::contentKey(m_state.signatureSecret(), videoId, itag), range.first,
+        fault ? fault->closeAfterBytes : std::nullopt, fault ? fault->throttleBytesPerSecond : std::nullopt, holdAfter,
+        holdAfter ? m_state.faults().holdTicket(videoId) : 0, std::chrono::steady_clock::now() };
     response.set_content_provider(static_cast<std::size_t>(range.last - range.first + 1), StreamFormats::contentType(itag).c_str(),
         [transfer](std::size_t offset, std::size_t length, httplib::DataSink& sink) { return writeBlock(transfer, offset, length, sink); });
 }

@@ -61,7 +61,7 @@ std::optional<FaultMode> faultFromJson(const nlohmann::json& json)
     };
     std::optional<std::uint64_t> status, times;
     if (!count("closeAfterBytes", mode.closeAfterBytes) || !count("throttleBytesPerSecond", mode.throttleBytesPerSecond)
-        || !count("status", status) || !count("times", times))
+        || !count("holdAfterBytes", mode.holdAfterBytes) || !count("status", status) || !count("times", times))
         return std::nullopt;
     if (json.contains("ignoreRange")) {
         if (!json["ignoreRange"].is_boolean())
@@ -189,12 +189,26 @@ struct Server::Impl {
             const auto json = nlohmann::json::parse(request.body, nullptr, false);
             const auto mode = faultFromJson(json);
             if (!mode)
-                return sendJson(response, 400, { { "error", "expected {video?, ignoreRange, closeAfterBytes, throttleBytesPerSecond, status, times}" } });
+                return sendJson(response, 400, { { "error", "expected {video?, ignoreRange, closeAfterBytes, throttleBytesPerSecond, holdAfterBytes, status, times}" } });
             if (json.contains("video") && json["video"].is_string())
                 state->faults().set(json["video"].get<std::string>(), *mode);
             else
                 state->faults().setGlobal(*mode);
             return sendJson(response, 200, { { "fault", true } });
+        }
+        if (path == "/_sim/release" && method == "POST") {
+            const auto json = request.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(request.body, nullptr, false);
+            if (!json.is_object() || (json.contains("video") && !json["video"].is_string()))
+                return sendJson(response, 400, { { "error", "expected {video?}" } });
+            if (json.contains("video"))
+                state->faults().release(json["video"].get<std::string>());
+            else
+                state->faults().releaseAll();
+            return sendJson(response, 200, nlohmann::json::object());
+        }
+        if (path == "/_sim/held" && method == "GET") {
+            const auto video = UrlCoding::value(query, "video");
+            return sendJson(response, 200, { { "video", video }, { "held", state->faults().heldCount(video) } });
         }
         if (path == "/_sim/faults" && method == "DELETE") {
             state->faults().clear();
@@ -416,6 +430,23 @@ void Server::clearFaults()
 {
     if (m_impl->state)
         m_impl->state->faults().clear();
+}
+
+void Server::releaseHeld(const std::string& videoId)
+{
+    if (m_impl->state)
+        m_impl->state->faults().release(videoId);
+}
+
+void Server::releaseAllHeld()
+{
+    if (m_impl->state)
+        m_impl->state->faults().releaseAll();
+}
+
+std::size_t Server::heldCount(const std::string& videoId) const
+{
+    return m_impl->state ? m_impl->state->faults().heldCount(videoId) : 0;
 }
 
 std::vector<RecordedRequest> Server::requests() const

@@ -58,7 +58,14 @@ public:
     // Media host faults, per video or for all videos; a video's own fault wins.
     void setFault(const std::string& videoId, FaultMode);
     void setGlobalFault(FaultMode);
+    // Clears every fault and releases every held stream.
     void clearFaults();
+    // Held streams (FaultMode::holdingAfter): lets the video's streams that wait at their
+    // hold point, or have started and will reach it, go on; or every video's.
+    void releaseHeld(const std::string& videoId);
+    void releaseAllHeld();
+    // The video's streams waiting at their hold point now.
+    std::size_t heldCount(const std::string& videoId) const;
 
     // Requests received (except those of the "/_sim/" control routes), oldest first.
     std::vector<RecordedRequest> requests() const;

@@ -86,15 +86,29 @@ TEST_F(RunLoopTest, CancelledTimerNeverFires)
 
 TEST_F(RunLoopTest, PerformOnMainFromAnotherThreadWaitsForTheMainLoop)
 {
-    std::atomic<bool> ranOnMain { false };
-    std::atomic<bool> workerDone { false };
-    std::thread worker([&] {
-        RunLoop::performOnMain([&] { ranOnMain = RunLoop::isMainThread(); }, Wait::Yes);
-        workerDone = true;
+    // Shared with the worker, which may outlive the test when it never gets its answer.
+    struct Shared {
+        std::atomic<bool> ranOnMain { false };
+        std::atomic<bool> workerDone { false };
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread worker([shared] {
+        RunLoop::performOnMain([shared] { shared->ranOnMain = RunLoop::isMainThread(); }, Wait::Yes);
+        shared->workerDone = true;
     });
-    EXPECT_TRUE(loop->runUntil([&] { return workerDone.load(); }, 5s));
+    const bool done = loop->runUntil([&] { return shared->workerDone.load(); }, 5s);
+    EXPECT_TRUE(done);
+    if (!done) {
+        // A task posted but not run would keep the worker waiting for ever: run what is
+        // there once more, and leave a worker that still waits rather than join it.
+        loop->runUntilIdle();
+        if (!shared->workerDone) {
+            worker.detach();
+            return;
+        }
+    }
     worker.join();
-    EXPECT_TRUE(ranOnMain);
+    EXPECT_TRUE(shared->ranOnMain);
 }
 
 TEST_F(RunLoopTest, PerformOnMainFromMainWithWaitRunsInline)

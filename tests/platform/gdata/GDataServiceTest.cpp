@@ -6,6 +6,7 @@
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
 
+#include <chrono>
 #include <optional>
 
 namespace platform::gdata::testing {
@@ -247,6 +248,8 @@ TEST_F(GDataServiceTest, ErrorsCarryStatusJsonOrParseFailure)
     auto missing = wait<std::shared_ptr<Entry>>([&](auto done) { anonymous->fetchEntry(url("/feeds/api/videos/doesnotexist"), done); });
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(net::isHttpStatusError(missing.error()));
+    // The service's own words from its GData errors document.
+    EXPECT_EQ(missing.error().localizedDescription(), "The server answered with status 404: Video not found");
 
     // A document that is not Atom (a property list).
     auto notAtom = feed(*makeService(), url("/more/apps.plist"));
@@ -260,8 +263,11 @@ TEST_F(GDataServiceTest, CancelledTicketNeverCompletes)
     bool ran = false;
     auto ticket = service->fetchFeed(url("/feeds/api/standardfeeds/top_rated"), [&](Result<std::shared_ptr<Feed>>) { ran = true; });
     ticket->cancel();
-    while (fetcher->activeCountForTesting() != 0)
+    // Waits off the main loop, within a limit, for the worker to be done with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fetcher->activeCountForTesting() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    ASSERT_EQ(fetcher->activeCountForTesting(), 0u);
     loop->runUntilIdle();
     EXPECT_FALSE(ran);
 }

@@ -3,7 +3,10 @@
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <thread>
 
 namespace platform::net::testing {
 namespace {
@@ -35,6 +38,19 @@ protected:
         if (!outcome)
             return Error("test", -1, "no completion");
         return std::move(*outcome);
+    }
+
+    // Waits off the main loop (which must not run) until the condition holds; false when
+    // the limit passes first, so a broken fetcher fails the test instead of hanging it.
+    static bool spinUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     std::unique_ptr<HttpFetcher> fetcher;
@@ -101,6 +117,30 @@ TEST_F(HttpFetcherTest, RetriesRefusedConnectionsThenReportsATransportError)
     EXPECT_TRUE(isTransportError(result.error()));
     EXPECT_EQ(result.error().code(), kTransportCannotConnect);
     EXPECT_EQ(fetch->attempts(), 3);
+}
+
+// Several fetches waiting for their retries at once: a worker that waits for the first
+// one's time while another worker takes that job must not read the freed entry (the
+// address sanitizer tree catches it).
+TEST_F(HttpFetcherTest, ManyFetchesWaitingForTheirRetriesAllEnd)
+{
+    sim::Server closed(1);
+    ASSERT_TRUE(closed.start().ok());
+    const std::string deadUrl = closed.baseUrl() + "/feeds/api/videos";
+    closed.stop();
+
+    makeFetcher(RetryPolicy { 3, RetryPolicy::Duration(5), 1.0, RetryPolicy::Duration(5) });
+    int ended = 0;
+    std::vector<std::shared_ptr<HttpFetch>> fetches;
+    for (int i = 0; i < 8; ++i) {
+        fetches.push_back(fetcher->fetch(HttpRequest::get(deadUrl + "?n=" + std::to_string(i)), [&](Result<HttpResponse> result) {
+            EXPECT_FALSE(result.ok());
+            ++ended;
+        }));
+    }
+    ASSERT_TRUE(waitFor([&] { return ended == 8; }));
+    for (const auto& fetch : fetches)
+        EXPECT_EQ(fetch->attempts(), 3);
 }
 
 TEST_F(HttpFetcherTest, StatusErrorCarriesJson)
@@ -189,11 +229,9 @@ TEST_F(HttpFetcherTest, CancelledOrOrphanedCompletionsAreNeverDelivered)
 
     // Cancel once the throttled transfer is under way; it then aborts at its next
     // progress check. The main loop does not run meanwhile, so nothing is delivered yet.
-    while (cancelled->attempts() == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(spinUntil([&] { return cancelled->attempts() != 0; }));
     cancelled->cancel();
-    while (fetcher->activeCountForTesting() != 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(spinUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     owner.reset();
     loop->runUntilIdle();
     EXPECT_FALSE(cancelledRan);
@@ -206,8 +244,7 @@ TEST_F(HttpFetcherTest, CancelAfterTheAnswerIsPostedStillWins)
     bool ran = false;
     auto fetch = fetcher->fetch(HttpRequest::get(url("/feeds/api/videos?q=c")), [&](Result<HttpResponse>) { ran = true; });
     // Wait (off the main loop) until the worker has posted the answer.
-    while (fetcher->activeCountForTesting() != 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(spinUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     fetch->cancel();
     loop->runUntilIdle();
     EXPECT_FALSE(ran);

@@ -2,7 +2,10 @@
 
 #include "tools/kinora-sim/UrlCoding.h"
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace sim::testing {
 namespace {
@@ -166,6 +169,81 @@ TEST_F(MediaServiceTest, FaultModes)
     server().setGlobalFault(FaultMode::throttledTo(4 << 20));
     auto slow = http.Get(path, { { "Range", "bytes=0-65535" } });
     EXPECT_EQ(slow->body, server().streamBytes(id, 18, 0, 65536));
+}
+
+// A held stream sends the bytes before its hold point, waits there for as long as the test
+// likes, and goes on with the rest once released; a release only frees streams that had
+// started, and clearing the faults frees the held ones too.
+TEST_F(MediaServiceTest, HeldStreamsWaitUntilReleased)
+{
+    const auto id = example("playable");
+    server().setStreamSize(id, 18, 300000);
+    const auto path = local(server().streamUrl(id, 18));
+
+    struct Reader {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string received; // guarded by mutex
+        bool done { false };  // guarded by mutex
+
+        bool waitFor(const std::function<bool()>& predicate)
+        {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, std::chrono::seconds(20), predicate);
+        }
+    };
+    auto read = [&](Reader& reader) {
+        return std::thread([&reader, path] {
+            auto http = client();
+            http.Get(path, [&](const char* data, std::size_t length) {
+                std::lock_guard lock(reader.mutex);
+                reader.received.append(data, length);
+                reader.changed.notify_all();
+                return true;
+            });
+            std::lock_guard lock(reader.mutex);
+            reader.done = true;
+            reader.changed.notify_all();
+        });
+    };
+    auto waitUntilHeld = [&](std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server().heldCount(id) != count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return server().heldCount(id) == count;
+    };
+
+    for (const bool byClearing : { false, true }) {
+        server().setFault(id, FaultMode::holdingAfter(5000));
+        Reader reader;
+        auto thread = read(reader);
+        EXPECT_TRUE(reader.waitFor([&] { return reader.received.size() >= 5000; }));
+        EXPECT_TRUE(waitUntilHeld(1));
+        {
+            std::lock_guard lock(reader.mutex);
+            EXPECT_EQ(reader.received, server().streamBytes(id, 18, 0, 5000));
+            EXPECT_FALSE(reader.done);
+        }
+        if (byClearing)
+            server().clearFaults();
+        else
+            server().releaseHeld(id);
+        EXPECT_TRUE(reader.waitFor([&] { return reader.done; }));
+        thread.join();
+        EXPECT_EQ(reader.received, server().streamBytes(id, 18, 0, 300000)) << "released by clearing: " << byClearing;
+        EXPECT_EQ(server().heldCount(id), 0u);
+    }
+
+    // An earlier release does not free a stream that starts after it.
+    server().releaseHeld(id);
+    server().setFault(id, FaultMode::holdingAfter(1000).forRequests(1));
+    Reader late;
+    auto thread = read(late);
+    EXPECT_TRUE(waitUntilHeld(1));
+    server().releaseAllHeld();
+    EXPECT_TRUE(late.waitFor([&] { return late.done; }));
+    thread.join();
+    EXPECT_EQ(late.received.size(), 300000u);
 }
 
 TEST_F(MediaServiceTest, LargerStreamsOnRequestAreServedWithoutBuffering)
