@@ -1,6 +1,7 @@
 #include "platform/cli/CommandRegistry.h"
 #include "platform/cli/NumberRange.h"
 #include "platform/cli/TerminalText.h"
+#include "platform/cli/ValueJson.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -138,4 +139,12 @@ TEST(CommandRegistry, BlankValues)
         EXPECT_TRUE(isBlank(blank)) << ::testing::PrintToString(std::string(blank));
     for (const char* text : { "a", " a ", "\xc3\xa9", "\xe2\x80\x8b", ".", "\x1b" })
         EXPECT_FALSE(isBlank(text)) << ::testing::PrintToString(std::string(text));
+}
+
+// Stored values are shown as the terminal may safely get them.
+TEST(ValueJson, DisplayTextEscapesControlCharacters)
+{
+    EXPECT_EQ(displayText(platform::Value(std::string("\x1b[1mLoud"))), "\\x1b[1mLoud");
+    EXPECT_EQ(displayText(platform::Value(std::string("Caf\xc3\xa9"))), "Caf\xc3\xa9");
+    EXPECT_EQ(displayText(platform::Value(true)), "YES");
 }
