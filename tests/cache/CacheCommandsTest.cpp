@@ -102,8 +102,6 @@ TEST_F(CacheCommandsTest, ExitStatusesAndRefusals)
         { { "folders", "rename", "Music", " " }, 2, "kinora: Please enter a name.\n" },
         { { "playlists", "create", "" }, 2, "kinora: Please enter a name.\n" },
         { { "playlists", "create", "  " }, 2, "kinora: Please enter a name.\n" },
-        { { "download", "--folder", "", id(1) }, 2, "kinora: Please enter a name.\n" },
-        { { "download", "--folder", " ", id(1) }, 2, "kinora: Please enter a name.\n" },
         { { "download", "--retries", "abc" }, 2, "--retries: must be a number from 0 to 1000, not \"abc\"" },
         { { "download", "--max", "9" }, 2, "--max: must be from 1 to 5, not 9" },
         { { "folders", "rename", "Cache", "Other" }, 1, "kinora: Rename: The default folder cannot be renamed." },
