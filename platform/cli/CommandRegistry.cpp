@@ -26,6 +26,14 @@ const CLI::App* innermostParsed(const CLI::App& root)
     return app;
 }
 
+// The first line of a parse error's text, which CLI11 may follow with more.
+std::string firstLine(std::string message)
+{
+    if (auto newline = message.find('\n'); newline != std::string::npos)
+        message.resize(newline);
+    return message;
+}
+
 // "kinora settings list": the command's names from the program down.
 std::string commandLineName(const CLI::App& app)
 {
@@ -130,15 +138,9 @@ int CommandRegistry::run(int argc, const char* const* argv, std::ostream& out, s
             const std::string prefix = innermost == &m_root ? std::string() : commandLineName(*innermost).substr(m_root.get_name().size() + 1) + " ";
             return context.fail("unknown command '" + prefix + extras.front() + "' (see " + prefix + "--help)", kUsage);
         }
-        std::string message = error.what();
-        if (auto newline = message.find('\n'); newline != std::string::npos)
-            message.resize(newline);
-        return context.fail(message + " (see --help)", kUsage);
+        return context.fail(firstLine(error.what()) + " (see --help)", kUsage);
     } catch (const CLI::ParseError& error) {
-        std::string message = error.what();
-        if (auto newline = message.find('\n'); newline != std::string::npos)
-            message.resize(newline);
-        return context.fail(message + " (see --help)", kUsage);
+        return context.fail(firstLine(error.what()) + " (see --help)", kUsage);
     }
 
     const CLI::App* innermost = &m_root;
