@@ -129,7 +129,9 @@ void HttpFetcher::work()
         }
         const auto first = m_queue.begin();
         if (!first->second.fetch->isCancelled() && first->first > std::chrono::steady_clock::now()) {
-            m_changed.wait_until(lock, first->first);
+            // A copy: while this worker waits another may take the job and free its key.
+            const auto due = first->first;
+            m_changed.wait_until(lock, due);
             continue;
         }
         Job job = std::move(first->second);

@@ -5,6 +5,8 @@
 #include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sstream>
 
 using namespace kinora;
@@ -17,8 +19,14 @@ struct Outcome {
     std::string err;
 };
 
+// Start-up renews the web session on the service's accounts host, so the commands talk to
+// a closed port on loopback unless a case names its own service; `link` starts nothing and
+// reads the real short-link host.
 Outcome run(std::vector<std::string> arguments)
 {
+    const auto names = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
+    if (!names("--service") && !names("link"))
+        arguments.insert(arguments.begin(), { "--service", "http://127.0.0.1:9" });
     KinoraCommandLine commandLine;
     std::ostringstream out, err;
     const int status = commandLine.run(arguments, out, err);
