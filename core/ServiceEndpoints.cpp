@@ -1,5 +1,9 @@
 #include "core/ServiceEndpoints.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <regex>
@@ -11,14 +15,47 @@ namespace {
 std::mutex g_mutex;
 ServiceEndpoints g_current;
 
+// A host name of dot-separated labels (letters, digits and inner hyphens, 1 to 63 each),
+// an IPv4 address in its four-part form, or a bracketed IPv6 literal.
+bool isValidHost(const std::string& host)
+{
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr address {};
+        return ::inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &address) == 1;
+    }
+    if (host.empty() || host.size() > 253)
+        return false;
+    bool allDigits = true;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        const auto end = std::min(host.find('.', start), host.size());
+        const auto label = std::string_view(host).substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (const char c : label) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                return false;
+            allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c));
+        }
+        start = end + 1;
+    }
+    if (allDigits) {
+        in_addr address {};
+        return ::inet_pton(AF_INET, host.c_str(), &address) == 1;
+    }
+    return true;
+}
+
 } // namespace
 
 platform::Result<ServiceEndpoints> ServiceEndpoints::withOverride(const std::string& url)
 {
+    if (url.empty())
+        return platform::Error("ServiceEndpoints", 1, "The service URL is empty: expected http://HOST[:PORT]");
     // Host names, IPv4 addresses or bracketed IPv6 literals, with an optional port.
     static const std::regex pattern(R"(^(https?)://([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:([0-9]{1,5}))?/?$)");
     std::smatch match;
-    if (!std::regex_match(url, match, pattern))
+    if (!std::regex_match(url, match, pattern) || !isValidHost(match[2].str()))
         return platform::Error("ServiceEndpoints", 1, "Invalid service URL \"" + url + "\": expected http://HOST[:PORT]");
     if (match[4].matched) {
         const long port = std::strtol(match[4].str().c_str(), nullptr, 10);

@@ -1,6 +1,7 @@
 #include "core/YCApplication.h"
 
 #include "core/ServiceEndpoints.h"
+#include "core/VideoID.h"
 #include "platform/app/Application.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -25,16 +26,18 @@ std::optional<std::string> YCApplication::videoIDOfLink(const std::string& url)
         std::string id = url.substr(at + watchMarker.size());
         if (auto ampersand = id.find('&'); ampersand != std::string::npos)
             id.resize(ampersand);
-        // An empty ID names no video; such a link is opened normally.
-        if (id.empty())
+        // Only a well-formed ID names a video (it becomes a file name); a link with
+        // anything else there is opened normally.
+        if (!isValidVideoID(id))
             return std::nullopt;
         return id;
     }
     const std::string shortLinkPrefix = ServiceEndpoints::current().shortLinkHost + "/";
     if (auto at = url.find(shortLinkPrefix); at != std::string::npos) {
         const auto start = at + shortLinkPrefix.size();
-        // Fewer than 11 characters cannot be a video ID: open the link normally.
-        if (url.size() - start < kVideoIDLength)
+        // Fewer than 11 characters, or 11 that are not an ID, name no video: open the
+        // link normally.
+        if (url.size() - start < kVideoIDLength || !isValidVideoID(std::string_view(url).substr(start, kVideoIDLength)))
             return std::nullopt;
         return url.substr(start, kVideoIDLength);
     }

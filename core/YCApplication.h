@@ -21,7 +21,8 @@ public:
     bool openReviewURL();
 
     // The video ID that openURL() would announce for this link, or nothing when the link
-    // would be opened normally.
+    // would be opened normally: a link is a video link when it holds "watch?v=" or the
+    // short-link prefix and what follows is a video ID (isValidVideoID).
     static std::optional<std::string> videoIDOfLink(const std::string& url);
 
     static constexpr const char* kReviewURL = "https://apps.kinora.app/review";

@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 namespace kinora {
@@ -67,6 +68,32 @@ std::optional<std::string> YCRegionService::regionCode() const
         return std::nullopt;
     if (auto it = m_regionDict.find(*name); it != m_regionDict.end())
         return it->second.stringValue();
+    return std::nullopt;
+}
+
+namespace {
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+std::optional<std::string> YCRegionService::regionNamed(const std::string& nameOrCode) const
+{
+    if (m_regionDict.contains(nameOrCode))
+        return nameOrCode;
+    for (const auto& name : m_keys) {
+        if (equalIgnoringCase(m_regionDict.at(name).stringValue(), nameOrCode))
+            return name;
+    }
+    for (const auto& name : m_keys) {
+        if (equalIgnoringCase(name, nameOrCode))
+            return name;
+    }
     return std::nullopt;
 }
 

@@ -26,6 +26,10 @@ public:
     // The code of the stored region, or nothing (no region, or a name no longer in the table).
     std::optional<std::string> regionCode() const;
 
+    // The region name a user means: a name of the table, or a region's code, either in any
+    // case ("Germany", "DE", "de", "germany"); nothing when no region matches.
+    std::optional<std::string> regionNamed(const std::string& nameOrCode) const;
+
     const platform::Dictionary& regionDict() const { return m_regionDict; }
     // The region names sorted by plain string comparison.
     const std::vector<std::string>& keys() const { return m_keys; }

@@ -79,7 +79,7 @@ if [ -n "$service" ]; then
     run whoami
     run feed watch_later --page-size 3
     run suggest "work"
-    subscription="$("$kinora" --home "$home" --service "$service" --json subscriptions | sed -n 's/.*"username": *"\([^"]*\)".*/\1/p' | head -n 1)"
+    subscription="$("$kinora" --home "$home" --service "$service" --json subscriptions | sed -n 's/.*"userID": *"\([^"]*\)".*/\1/p' | head -n 1)"
     run subscriptions rm "$subscription"
     run subscriptions add "$subscription"
     run playlist-new "Tour"

@@ -1,6 +1,9 @@
 #include "app/commands/AppCommands.h"
 
 #include "app/KNAppDelegate.h"
+#include "cache/StoreServices.h"
+#include "cache/YCCoreDataFolderService.h"
+#include "core/PreferenceKeys.h"
 #include "core/PreferenceTable.h"
 #include "core/Preferences.h"
 #include "core/YCApplication.h"
@@ -53,6 +56,18 @@ std::string settingText(const PreferenceDefinition& definition)
     return platform::cli::displayText(Preferences::objectForKey(definition.key));
 }
 
+// Downloads go into the folder the destination names; a name of no folder would send
+// them nowhere the user chose. The folders screen only ever offers existing folders.
+std::optional<int> refuseMissingDestination(CommandContext& context, const std::string& key, const std::string& value)
+{
+    if (key != keys::kCacheDestination)
+        return std::nullopt;
+    const auto store = StoreServices::shared() ? StoreServices::shared() : StoreServices::create();
+    if (store.folder->folderExists(value))
+        return std::nullopt;
+    return context.fail("no folder named \"" + value + "\" (see `folders list`)", kUsage);
+}
+
 void registerSettings(platform::cli::CommandRegistry& registry)
 {
     auto* settings = registry.addCommand("settings", "Show and change the preferences", nullptr);
@@ -90,6 +105,8 @@ void registerSettings(platform::cli::CommandRegistry& registry)
         auto parsed = Preferences::parseUserValue(*setKey, *setValue);
         if (!parsed)
             return context.fail(parsed.error().localizedDescription(), kUsage);
+        if (auto refused = refuseMissingDestination(context, *setKey, *setValue))
+            return *refused;
         SettingWriter::write(*setKey, *parsed);
         if (context.json())
             context.emit(settingJson(*findPreference(*setKey)));
@@ -129,9 +146,10 @@ void registerRegion(platform::cli::CommandRegistry& registry)
         if (options->none) {
             service.setRegion(std::nullopt);
         } else if (!options->name.empty()) {
-            if (!service.regionDict().contains(options->name))
+            const auto name = service.regionNamed(options->name);
+            if (!name)
                 return context.fail("unknown region \"" + options->name + "\" (see `region --list`)", kUsage);
-            service.setRegion(options->name);
+            service.setRegion(*name);
         }
         const auto name = service.region();
         const auto code = service.regionCode();
@@ -147,7 +165,7 @@ void registerRegion(platform::cli::CommandRegistry& registry)
     });
     region->add_flag("--list", options->list, "List the regions and their codes");
     region->add_flag("--none", options->none, "Choose no region");
-    region->add_option("NAME", options->name, "A region name as listed, e.g. Germany");
+    region->add_option("NAME", options->name, "A region name or code as listed, e.g. Germany or DE");
 }
 
 struct LanguageOptions {

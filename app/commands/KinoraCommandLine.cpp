@@ -30,7 +30,7 @@ KinoraCommandLine::KinoraCommandLine()
 {
     auto& root = m_registry.root();
     root.add_option("--home", m_home, "Keep documents, caches and preferences under DIR (also KINORA_HOME)")->option_text("DIR");
-    root.add_option("--service", m_service, "Talk to the service at URL, e.g. http://127.0.0.1:8080 (also KINORA_SERVICE)")->option_text("URL");
+    m_serviceOption = root.add_option("--service", m_service, "Talk to the service at URL, e.g. http://127.0.0.1:8080 (also KINORA_SERVICE)")->option_text("URL");
     root.add_flag("--json", m_json, "Print one JSON document");
     m_registry.setBeforeRun([this](platform::cli::CommandContext& context) { return prepare(context); });
 
@@ -49,7 +49,9 @@ int KinoraCommandLine::prepare(platform::cli::CommandContext& context)
         return context.fail("cannot create the directories under " + directories.documents.parent_path().string());
     platform::Directories::setCurrent(directories);
     platform::UserDefaults::setStandardUserDefaults(platform::UserDefaults::open(directories.preferencesFile));
-    if (auto configured = ServiceEndpoints::configure(m_service.empty() ? std::nullopt : std::optional<std::string>(m_service)); !configured)
+    // A --service given empty is a wrong address, not the real service.
+    const bool serviceGiven = m_serviceOption->count() > 0;
+    if (auto configured = ServiceEndpoints::configure(serviceGiven ? std::optional<std::string>(m_service) : std::nullopt); !configured)
         return context.fail(configured.error().localizedDescription(), platform::cli::kUsage);
     // An application already running in this process (the window's) serves the command.
     if (commandNeedsNoServices(context.commandPath()) || YCAppDelegate::sharedDelegate())

@@ -29,6 +29,7 @@ private:
     platform::cli::CommandRegistry m_registry;
     std::string m_home;
     std::string m_service;
+    CLI::Option* m_serviceOption { nullptr };
     bool m_json { false };
     // The application, launched for commands that use its services; shut down when the
     // command has run.

@@ -10,17 +10,19 @@
 #include "cache/KNPBVideo.h"
 #include "cache/KNVideo.h"
 #include "cache/StoreServices.h"
-#include "core/VideoID.h"
+#include "core/VideoArguments.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/YCCoreDataFolderService.h"
 #include "cache/YCCoreDataHistoryService.h"
 #include "cache/YCCoreDataPBPlaylistService.h"
 #include "cache/YCCoreDataPBVideoService.h"
+#include "platform/cli/TerminalText.h"
 #include "platform/cli/ValueJson.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
+#include "service/YCStringUtil.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -36,6 +38,7 @@ using platform::cli::CommandContext;
 using platform::cli::kFailure;
 using platform::cli::kSuccess;
 using platform::cli::kUsage;
+using platform::cli::terminalSafe;
 
 // The running application's services when there are any (so its player's guard
 // applies), otherwise the store under the chosen home for this one command.
@@ -51,6 +54,15 @@ StoreServices services()
 std::string localized(const std::string& key)
 {
     return platform::LanguageSwitcher::shared().localizedString(key);
+}
+
+// A name of only white space names nothing: refused as wrong usage, with the alert's text
+// the screens show for an empty name, before the store is touched.
+std::optional<int> refuseBlankName(CommandContext& context, const std::string& name)
+{
+    if (!platform::cli::isBlank(name))
+        return std::nullopt;
+    return context.fail(localized("Error_Name_Empty"), kUsage);
 }
 
 // Prints a refusal as the alert a screen shows: its title and message.
@@ -113,6 +125,12 @@ std::string dateText(const std::optional<platform::Date>& date)
     return platform::cli::toJson(platform::Value(*date)).get<std::string>();
 }
 
+// The duration as the lists of the service show it ("4:05").
+std::string durationText(std::int64_t seconds)
+{
+    return YCStringUtil::formatDurationWithInteger(seconds);
+}
+
 nlohmann::json videoJson(const KNVideo& video)
 {
     const auto folder = video.folder();
@@ -121,7 +139,8 @@ nlohmann::json videoJson(const KNVideo& video)
         { "videoID", video.videoID() },
         { "title", video.title() },
         { "author", video.author() },
-        { "duration", video.duration() },
+        { "duration", durationText(video.duration()) },
+        { "durationSeconds", video.duration() },
         { "state", video.state() },
         { "stateName", stateName(video.state()) },
         { "folder", folder ? nlohmann::json(folder->name()) : nlohmann::json(nullptr) },
@@ -136,25 +155,34 @@ void printVideoLine(std::ostream& out, const KNVideo& video)
 {
     const auto folder = video.folder();
     out << video.videoID() << "  " << std::left << std::setw(11) << stateName(video.state()) << "  " << std::setw(16)
-        << (folder ? folder->name() : std::string("-")) << "  " << std::setw(5) << video.quality().value_or("-") << "  " << std::right
-        << std::setw(12) << video.size() << "  " << video.title() << '\n';
+        << (folder ? terminalSafe(folder->name()) : std::string("-")) << "  " << std::setw(5) << video.quality().value_or("-") << "  " << std::right
+        << std::setw(12) << video.size() << "  " << terminalSafe(video.title()) << '\n';
 }
 
-// Checks the form of the IDs given and finds their videos; prints why not and gives
-// the exit status otherwise.
+// Checks the IDs or links given and finds their videos, each once; prints why not and
+// gives the exit status otherwise.
 std::variant<std::vector<std::shared_ptr<KNVideo>>, int> findVideos(CommandContext& context, YCCoreDataCacheService& cache,
-    const std::vector<std::string>& ids)
+    const std::vector<std::string>& arguments)
 {
+    auto ids = VideoArguments::videoIDs(arguments);
+    if (!ids)
+        return context.fail(ids.error().localizedDescription(), kUsage);
     std::vector<std::shared_ptr<KNVideo>> videos;
-    for (const auto& id : ids) {
-        if (auto valid = validateVideoID(id); !valid)
-            return context.fail(valid.error().localizedDescription(), kUsage);
+    for (const auto& id : *ids) {
         auto video = cache.videoOfID(id);
         if (!video)
             return context.fail("no video " + id + " in the library");
         videos.push_back(std::move(video));
     }
     return videos;
+}
+
+std::vector<std::string> videoIDsOf(const std::vector<std::shared_ptr<KNVideo>>& videos)
+{
+    std::vector<std::string> ids;
+    for (const auto& video : videos)
+        ids.push_back(video->videoID());
+    return ids;
 }
 
 struct LibraryOptions {
@@ -192,19 +220,19 @@ void registerLibrary(platform::cli::CommandRegistry& registry)
         if (auto refused = alerts.refusal(context))
             return *refused;
         if (context.json())
-            context.emit({ { "deleted", options->ids } });
+            context.emit({ { "deleted", videoIDsOf(videos) } });
         else
             context.out() << "Deleted " << videos.size() << (videos.size() == 1 ? " video\n" : " videos\n");
         return kSuccess;
     }, library);
-    remove->add_option("ID", options->ids, "Video IDs")->required();
+    remove->add_option("ID", options->ids, "Video IDs or links")->required();
 }
 
 nlohmann::json folderJson(const KNFolder& folder, const std::string& destination)
 {
     return {
         { "name", folder.name() },
-        { "videos", folder.videoCount() },
+        { "videoCount", folder.videoCount() },
         { "default", folder.name() == ProductSwitches::defaultFolderName },
         { "destination", folder.name() == destination },
         { "dateCreated", dateText(folder.dateCreated()) },
@@ -239,16 +267,16 @@ void registerFolders(platform::cli::CommandRegistry& registry)
         if (all.empty())
             context.out() << "No folders\n";
         for (const auto& folder : all) {
-            context.out() << (folder->name() == destination ? "* " : "  ") << folder->name() << "  (" << folder->videoCount()
+            context.out() << (folder->name() == destination ? "* " : "  ") << terminalSafe(folder->name()) << "  (" << folder->videoCount()
                           << (folder->videoCount() == 1 ? " video)\n" : " videos)\n");
         }
         return kSuccess;
     }, folders);
 
     auto* create = registry.addCommand("create", "Create a folder", [options](CommandContext& context) {
+        if (auto refused = refuseBlankName(context, options->name))
+            return *refused;
         auto store = services();
-        if (options->name.empty())
-            return refuseWithKeys(context, "Error_Name_Empty", "");
         if (auto checked = YCCoreDataFolderService::checkFolderName(options->name); !checked)
             return context.fail(checked.error().localizedDescription(), kUsage);
         if (store.folder->folderExists(options->name))
@@ -257,20 +285,20 @@ void registerFolders(platform::cli::CommandRegistry& registry)
         if (context.json())
             context.emit(folderJson(*folder, Preferences::stringForKey(keys::kCacheDestination)));
         else
-            context.out() << "Created folder " << folder->name() << '\n';
+            context.out() << "Created folder " << terminalSafe(folder->name()) << '\n';
         return kSuccess;
     }, folders);
     create->add_option("NAME", options->name, "The folder's name")->required();
 
     auto* rename = registry.addCommand("rename", "Rename a folder (downloads follow it)", [options](CommandContext& context) {
+        if (auto refused = refuseBlankName(context, options->newName))
+            return *refused;
         auto store = services();
         auto folder = store.folder->folderNamed(options->name);
         if (!folder)
             return context.fail("no folder named \"" + options->name + "\"");
         if (folder == store.folder->defaultFolder())
             return refuseWithKeys(context, "Rename", "Rename_Default_Folder_Detail");
-        if (options->newName.empty())
-            return refuseWithKeys(context, "Error_Name_Empty", "");
         if (auto checked = YCCoreDataFolderService::checkFolderName(options->newName); !checked)
             return context.fail(checked.error().localizedDescription(), kUsage);
         if (options->newName != options->name && store.folder->folderExists(options->newName))
@@ -280,7 +308,7 @@ void registerFolders(platform::cli::CommandRegistry& registry)
         if (context.json())
             context.emit(folderJson(*folder, Preferences::stringForKey(keys::kCacheDestination)));
         else
-            context.out() << "Renamed folder " << options->name << " to " << folder->name() << '\n';
+            context.out() << "Renamed folder " << terminalSafe(options->name) << " to " << terminalSafe(folder->name()) << '\n';
         return kSuccess;
     }, folders);
     rename->add_option("OLD", options->name, "The folder's name")->required();
@@ -298,7 +326,7 @@ void registerFolders(platform::cli::CommandRegistry& registry)
         if (context.json())
             context.emit({ { "deleted", options->name } });
         else
-            context.out() << "Deleted folder " << options->name << '\n';
+            context.out() << "Deleted folder " << terminalSafe(options->name) << '\n';
         return kSuccess;
     }, folders);
     remove->add_option("NAME", options->name, "The folder's name")->required();
@@ -332,11 +360,12 @@ void registerFolders(platform::cli::CommandRegistry& registry)
                 list.push_back(videoJson(*video));
             context.emit({ { "folder", options->destination }, { "videos", list } });
         } else {
-            context.out() << "Moved " << options->ids.size() << (options->ids.size() == 1 ? " video to " : " videos to ") << options->destination << '\n';
+            const auto count = std::get<0>(found).size();
+            context.out() << "Moved " << count << (count == 1 ? " video to " : " videos to ") << terminalSafe(options->destination) << '\n';
         }
         return kSuccess;
     }, folders);
-    move->add_option("ID", options->ids, "Video IDs")->required();
+    move->add_option("ID", options->ids, "Video IDs or links")->required();
     move->add_option("--to", options->destination, "The destination folder")->required();
 
     auto* order = registry.addCommand("order", "Move a video to a position in its folder (0 first)", [options](CommandContext& context) {
@@ -347,7 +376,7 @@ void registerFolders(platform::cli::CommandRegistry& registry)
         const auto& video = std::get<0>(found).front();
         const auto folder = video->folder();
         if (!folder)
-            return context.fail("the video " + options->id + " is in no folder");
+            return context.fail("the video " + video->videoID() + " is in no folder");
         const auto sorted = store.folder->orderedVideosInFolder(*folder);
         if (options->position < 0 || static_cast<std::size_t>(options->position) >= sorted.size())
             return context.fail("position " + std::to_string(options->position) + " is outside 0 to " + std::to_string(sorted.size() - 1), kUsage);
@@ -359,11 +388,11 @@ void registerFolders(platform::cli::CommandRegistry& registry)
             context.emit({ { "folder", folder->name() }, { "videos", list } });
         } else {
             for (const auto& each : store.folder->orderedVideosInFolder(*folder))
-                context.out() << each->folderOrder() << "  " << each->videoID() << "  " << each->title() << '\n';
+                context.out() << each->folderOrder() << "  " << each->videoID() << "  " << terminalSafe(each->title()) << '\n';
         }
         return kSuccess;
     }, folders);
-    order->add_option("ID", options->id, "Video ID")->required();
+    order->add_option("ID", options->id, "Video ID or link")->required();
     order->add_option("POSITION", options->position, "The new position, 0 first")->required();
 }
 
@@ -388,9 +417,9 @@ void printItems(CommandContext& context, const std::string& name, YCCoreDataPBVi
     }
     const auto all = items.items();
     if (all.empty())
-        context.out() << "The playlist \"" << name << "\" is empty\n";
+        context.out() << "The playlist \"" << terminalSafe(name) << "\" is empty\n";
     for (const auto& item : all)
-        context.out() << item->order() << "  " << item->video()->videoID() << "  " << item->video()->title() << '\n';
+        context.out() << item->order() << "  " << item->video()->videoID() << "  " << terminalSafe(item->video()->title()) << '\n';
 }
 
 void registerPlaylists(platform::cli::CommandRegistry& registry)
@@ -404,7 +433,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
         if (context.json()) {
             auto list = nlohmann::json::array();
             for (const auto& playlist : all)
-                list.push_back({ { "name", playlist->name() }, { "videos", playlist->videos().size() } });
+                list.push_back({ { "name", playlist->name() }, { "videoCount", playlist->videos().size() } });
             context.emit({ { "playlists", list } });
             return kSuccess;
         }
@@ -412,12 +441,14 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
             context.out() << "No playlists\n";
         for (const auto& playlist : all) {
             const auto count = playlist->videos().size();
-            context.out() << playlist->name() << "  (" << count << (count == 1 ? " video)\n" : " videos)\n");
+            context.out() << terminalSafe(playlist->name()) << "  (" << count << (count == 1 ? " video)\n" : " videos)\n");
         }
         return kSuccess;
     }, playlists);
 
     auto* create = registry.addCommand("create", "Create a playlist", [options](CommandContext& context) {
+        if (auto refused = refuseBlankName(context, options->name))
+            return *refused;
         auto store = services();
         AlertWatch alerts;
         auto playlist = store.playlist->createPlaylistWithName(options->name);
@@ -426,9 +457,9 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
         if (!playlist)
             return context.fail("the playlist was not created");
         if (context.json())
-            context.emit({ { "name", playlist->name() }, { "videos", 0 } });
+            context.emit({ { "name", playlist->name() }, { "videoCount", 0 } });
         else
-            context.out() << "Created playlist " << playlist->name() << '\n';
+            context.out() << "Created playlist " << terminalSafe(playlist->name()) << '\n';
         return kSuccess;
     }, playlists);
     create->add_option("NAME", options->name, "The playlist's name")->required();
@@ -442,7 +473,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
         if (context.json())
             context.emit({ { "deleted", options->name } });
         else
-            context.out() << "Deleted playlist " << options->name << '\n';
+            context.out() << "Deleted playlist " << terminalSafe(options->name) << '\n';
         return kSuccess;
     }, playlists);
     remove->add_option("NAME", options->name, "The playlist's name")->required();
@@ -472,7 +503,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
         return kSuccess;
     }, playlists);
     set->add_option("NAME", options->name, "The playlist's name")->required();
-    set->add_option("ID", options->ids, "Video IDs, in playlist order (none empties it)");
+    set->add_option("ID", options->ids, "Video IDs or links, in playlist order (none empties it)");
 
     auto* move = registry.addCommand("move", "Move a video to a position in the playlist (0 first)", [options](CommandContext& context) {
         auto store = services();
@@ -485,7 +516,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
         auto items = YCCoreDataPBVideoService::create(store.stack, playlist);
         auto item = items->findPBVideoForKNVideo(*std::get<0>(found).front());
         if (!item)
-            return context.fail("the video " + options->id + " is not in the playlist \"" + options->name + "\"");
+            return context.fail("the video " + std::get<0>(found).front()->videoID() + " is not in the playlist \"" + options->name + "\"");
         if (options->position < 0 || static_cast<std::size_t>(options->position) >= items->count())
             return context.fail("position " + std::to_string(options->position) + " is outside 0 to " + std::to_string(items->count() - 1), kUsage);
         items->moveVideo(item, options->position);
@@ -493,7 +524,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
         return kSuccess;
     }, playlists);
     move->add_option("NAME", options->name, "The playlist's name")->required();
-    move->add_option("ID", options->id, "Video ID")->required();
+    move->add_option("ID", options->id, "Video ID or link")->required();
     move->add_option("POSITION", options->position, "The new position, 0 first")->required();
 }
 
@@ -514,7 +545,8 @@ void registerHistory(platform::cli::CommandRegistry& registry)
             auto list = nlohmann::json::array();
             for (const auto& video : videos) {
                 list.push_back({ { "videoID", video->videoID() }, { "title", video->title() }, { "author", video->author() },
-                    { "duration", video->duration() }, { "lastView", dateText(video->lastView()) }, { "position", video->position() } });
+                    { "duration", durationText(video->duration()) }, { "durationSeconds", video->duration() }, { "lastView", dateText(video->lastView()) },
+                    { "position", video->position() } });
             }
             context.emit({ { "enabled", enabled }, { "videos", list } });
             return kSuccess;
@@ -524,7 +556,7 @@ void registerHistory(platform::cli::CommandRegistry& registry)
             context.out() << "No watched videos\n";
         for (const auto& video : videos) {
             context.out() << video->videoID() << "  " << dateText(video->lastView()) << "  " << std::fixed << std::setprecision(1) << video->position()
-                          << "s  " << video->title() << '\n';
+                          << "s  " << terminalSafe(video->title()) << '\n';
         }
         return kSuccess;
     }, history);
@@ -535,7 +567,7 @@ void registerHistory(platform::cli::CommandRegistry& registry)
                 auto store = services();
                 store.history->setEnabled(on);
                 if (context.json())
-                    context.emit({ { "enabled", on }, { "videos", store.history->count() } });
+                    context.emit({ { "enabled", on }, { "videoCount", store.history->count() } });
                 else
                     context.out() << "History is " << (on ? "on" : "off") << '\n';
                 return kSuccess;
@@ -547,27 +579,28 @@ void registerHistory(platform::cli::CommandRegistry& registry)
         auto store = services();
         store.history->deleteAll();
         if (context.json())
-            context.emit({ { "videos", 0 } });
+            context.emit({ { "videoCount", 0 } });
         else
             context.out() << "History cleared\n";
         return kSuccess;
     }, history);
 
     auto* forget = registry.addCommand("forget", "Forget one watched video", [options](CommandContext& context) {
-        if (auto valid = validateVideoID(options->id); !valid)
-            return context.fail(valid.error().localizedDescription(), kUsage);
+        const auto id = VideoArguments::videoID(options->id);
+        if (!id)
+            return context.fail(id.error().localizedDescription(), kUsage);
         auto store = services();
-        auto video = store.history->videoForID(options->id);
+        auto video = store.history->videoForID(*id);
         if (!video)
-            return context.fail("no video " + options->id + " in the history");
+            return context.fail("no video " + *id + " in the history");
         store.history->deleteObject(video);
         if (context.json())
-            context.emit({ { "forgotten", options->id } });
+            context.emit({ { "forgotten", *id } });
         else
-            context.out() << "Forgot " << options->id << '\n';
+            context.out() << "Forgot " << *id << '\n';
         return kSuccess;
     }, history);
-    forget->add_option("ID", options->id, "Video ID")->required();
+    forget->add_option("ID", options->id, "Video ID or link")->required();
 }
 
 } // namespace

@@ -1,15 +1,17 @@
 #include "cache/commands/DownloadCommands.h"
 
-#include "core/YCApplication.h"
+#include "core/VideoArguments.h"
 #include "cache/KNFolder.h"
 #include "cache/KNVideo.h"
 #include "cache/StoreServices.h"
-#include "core/VideoID.h"
 #include "cache/YCContentURLFetchService.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/YCCoreDataFolderService.h"
 #include "cache/YCVideoDownloadService.h"
 #include "cache/commands/DownloadProgressPrinter.h"
+#include "platform/cli/NumberRange.h"
+#include "platform/cli/TerminalText.h"
+#include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <unistd.h>
@@ -75,16 +78,6 @@ StoreServices services()
     return StoreServices::create();
 }
 
-// A video ID as given, or the ID a video link names.
-std::optional<std::string> videoIDOfArgument(const std::string& argument)
-{
-    if (isValidVideoID(argument))
-        return argument;
-    if (auto id = YCApplication::videoIDOfLink(argument); id && isValidVideoID(*id))
-        return id;
-    return std::nullopt;
-}
-
 std::int64_t partialBytes(const KNVideo& video)
 {
     auto path = video.tempPath();
@@ -98,7 +91,8 @@ std::int64_t partialBytes(const KNVideo& video)
 struct DownloadOptions {
     std::vector<std::string> targets;
     std::string quality;
-    std::string folder;
+    // Unset: the destination; set, even to "", the folder the user named.
+    std::optional<std::string> folder;
     int max { 0 };
     bool wifiOnly { false };
     int retries { 3 };
@@ -166,18 +160,18 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
             return context.fail("--quality must be 240p, 360p, 720p or 1080p", kUsage);
         quality = options.quality;
     }
-    std::vector<std::string> ids;
-    for (const auto& argument : options.targets) {
-        auto id = videoIDOfArgument(argument);
-        if (!id)
-            return context.fail("\"" + argument + "\" is neither a video ID nor a video link", kUsage);
-        if (std::find(ids.begin(), ids.end(), *id) == ids.end())
-            ids.push_back(*id);
-    }
+    auto parsedIDs = VideoArguments::videoIDs(options.targets);
+    if (!parsedIDs)
+        return context.fail(parsedIDs.error().localizedDescription(), kUsage);
+    const auto& ids = *parsedIDs;
+    // A folder named with nothing but white space names none.
+    if (options.folder && platform::cli::isBlank(*options.folder))
+        return context.fail(platform::LanguageSwitcher::shared().localizedString("Error_Name_Empty"), kUsage);
+    const std::string folderName = options.folder.value_or("");
 
     auto store = services();
-    if (!options.folder.empty() && !store.folder->folderExists(options.folder))
-        store.folder->creatFolderNamed(options.folder);
+    if (!folderName.empty() && !store.folder->folderExists(folderName))
+        store.folder->creatFolderNamed(folderName);
 
     InterruptGuard interruptGuard;
     // New downloads are named from their entries, as the screens name them.
@@ -228,9 +222,9 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
             video = manager->downloadVideo(entry != entries.fields.end() ? entry->second : FeedVideoFields { id, id, "", "", 0 }, quality);
             if (!video)
                 return context.fail("cannot add " + id + " to the library");
-            if (!options.folder.empty()) {
+            if (!folderName.empty()) {
                 auto folder = video->folder();
-                store.folder->addVideos({ video }, folder ? folder->name() : std::string(), options.folder);
+                store.folder->addVideos({ video }, folder ? folder->name() : std::string(), folderName);
             }
         } else if (video->state() == KNVideoState::Paused) {
             // Named on the command line: the user wants it, so a paused video goes on.
@@ -388,25 +382,32 @@ struct IdOptions {
     std::string id;
 };
 
-// The videos of the IDs given, all of them, or the exit status of why not.
+// The videos of the IDs or links given, each once, all of them, or the exit status of
+// why not.
 std::variant<std::vector<std::shared_ptr<KNVideo>>, int> findVideos(CommandContext& context, YCCoreDataCacheService& cache, const std::vector<std::string>& arguments)
 {
+    auto ids = VideoArguments::videoIDs(arguments);
+    if (!ids)
+        return context.fail(ids.error().localizedDescription(), kUsage);
     std::vector<std::shared_ptr<KNVideo>> videos;
-    for (const auto& argument : arguments) {
-        auto id = videoIDOfArgument(argument);
-        if (!id)
-            return context.fail("\"" + argument + "\" is neither a video ID nor a video link", kUsage);
-        auto video = cache.videoOfID(*id);
+    for (const auto& id : *ids) {
+        auto video = cache.videoOfID(id);
         if (!video)
-            return context.fail("no video " + *id + " in the library");
+            return context.fail("no video " + id + " in the library");
         videos.push_back(std::move(video));
     }
     return videos;
 }
 
+std::string countOf(std::size_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 // Pause and resume: every named video must exist and be unfinished; all get the new state
-// in one save.
-int setStateOfUnfinished(CommandContext& context, const std::vector<std::string>& ids, std::int32_t state, const std::string& jsonKey, const std::string& summary)
+// in one save. The summary is made of the number of videos.
+int setStateOfUnfinished(CommandContext& context, const std::vector<std::string>& ids, std::int32_t state, const std::string& jsonKey,
+    const std::function<std::string(std::size_t)>& summary)
 {
     auto store = services();
     auto found = findVideos(context, *store.cache, ids);
@@ -417,17 +418,19 @@ int setStateOfUnfinished(CommandContext& context, const std::vector<std::string>
         if (video->state() == KNVideoState::Finished)
             return context.fail(video->videoID() + " is already downloaded");
     }
+    std::vector<std::string> changed;
     for (const auto& video : videos) {
         video->setState(state);
+        changed.push_back(video->videoID());
         // Queued again by the user: the last failure no longer stands.
         if (state == KNVideoState::Queued)
             video->setDownloadError(std::nullopt);
     }
     store.cache->save();
     if (context.json())
-        context.emit({ { jsonKey, ids } });
+        context.emit({ { jsonKey, changed } });
     else
-        context.out() << summary << '\n';
+        context.out() << summary(videos.size()) << '\n';
     return kSuccess;
 }
 
@@ -442,10 +445,10 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEnt
     download->add_option("ID", downloadOptions->targets, "Video IDs or video links");
     download->add_option("--quality", downloadOptions->quality, "Quality of new downloads: 240p, 360p, 720p or 1080p (default: the quick-download quality)")->option_text("Q");
     download->add_option("--folder", downloadOptions->folder, "Put new downloads into this folder (made if missing)")->option_text("NAME");
-    download->add_option("--max", downloadOptions->max, "Parallel downloads for this run, 1 to 5 (default: the setting)")->option_text("N")->check(CLI::Range(1, 5));
+    download->add_option("--max", downloadOptions->max, "Parallel downloads for this run, 1 to 5 (default: the setting)")->option_text("N")->check(platform::cli::NumberRange(1, 5));
     download->add_flag("--wifi-only", downloadOptions->wifiOnly, "Download only while Wi-Fi is there");
     download->add_option("--retries", downloadOptions->retries,
-        "Give a video up after it failed this many more times without progress (default 3); the waits between attempts double from 5 seconds")->option_text("N")->check(CLI::Range(0, 1000));
+        "Give a video up after it failed this many more times without progress (default 3); the waits between attempts double from 5 seconds")->option_text("N")->check(platform::cli::NumberRange(0, 1000));
 
     registry.addCommand("downloads", "List the unfinished downloads with their state and progress", [](CommandContext& context) {
         auto store = services();
@@ -468,10 +471,10 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEnt
             std::string progress = DownloadProgressPrinter::formatBytes(onDisk);
             if (video->size() > 0)
                 progress += " / " + DownloadProgressPrinter::formatBytes(video->size()) + " (" + std::to_string(100 * onDisk / video->size()) + "%)";
-            context.out() << video->videoID() << "  " << DownloadProgressPrinter::stateName(video->state()) << "  " << progress << "  " << video->title();
+            context.out() << video->videoID() << "  " << DownloadProgressPrinter::stateName(video->state()) << "  " << progress << "  " << platform::cli::terminalSafe(video->title());
             // Why the last attempt failed, while the video stands failed.
             if (const auto error = video->downloadError(); error && video->state() == KNVideoState::Failed)
-                context.out() << "  (" << *error << ")";
+                context.out() << "  (" << platform::cli::terminalSafe(*error) << ")";
             context.out() << '\n';
         }
         return kSuccess;
@@ -479,14 +482,13 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEnt
 
     auto idOptions = std::make_shared<IdOptions>();
     auto* pause = registry.addCommand("pause", "Pause downloads (their bytes are kept)", [idOptions](CommandContext& context) {
-        return setStateOfUnfinished(context, idOptions->ids, KNVideoState::Paused, "paused",
-            "Paused " + std::to_string(idOptions->ids.size()) + (idOptions->ids.size() == 1 ? " download" : " downloads"));
+        return setStateOfUnfinished(context, idOptions->ids, KNVideoState::Paused, "paused", [](std::size_t count) { return "Paused " + countOf(count, "download"); });
     });
     pause->add_option("ID", idOptions->ids, "Video IDs")->required();
 
     auto* resume = registry.addCommand("resume", "Queue paused or failed downloads again (kinora download runs them)", [idOptions](CommandContext& context) {
         return setStateOfUnfinished(context, idOptions->ids, KNVideoState::Queued, "queued",
-            "Queued " + std::to_string(idOptions->ids.size()) + (idOptions->ids.size() == 1 ? " download" : " downloads") + "; kinora download continues them");
+            [](std::size_t count) { return "Queued " + countOf(count, "download") + "; kinora download continues them"; });
     });
     resume->add_option("ID", idOptions->ids, "Video IDs")->required();
 
@@ -514,18 +516,22 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEnt
             if (partial)
                 std::filesystem::remove(*partial, ignored);
         }
-        if (!context.json())
-            context.out() << "Removed " << videos.size() << (videos.size() == 1 ? " download\n" : " downloads\n");
-        else
-            context.emit({ { "removed", idOptions->ids } });
+        if (!context.json()) {
+            context.out() << "Removed " << countOf(videos.size(), "download") << '\n';
+        } else {
+            std::vector<std::string> removed;
+            for (const auto& video : videos)
+                removed.push_back(video->videoID());
+            context.emit({ { "removed", removed } });
+        }
         return kSuccess;
     });
     remove->add_option("ID", idOptions->ids, "Video IDs")->required();
 
     auto* resolve = registry.addCommand("resolve", "Print the streams of a video (title, itag, url), lowest quality first", [idOptions](CommandContext& context) {
-        auto id = videoIDOfArgument(idOptions->id);
+        auto id = VideoArguments::videoID(idOptions->id);
         if (!id)
-            return context.fail("\"" + idOptions->id + "\" is neither a video ID nor a video link", kUsage);
+            return context.fail(id.error().localizedDescription(), kUsage);
         auto& loop = platform::RunLoop::main();
         auto wait = std::make_shared<ResolveWait>();
         auto service = YCContentURLFetchService::create(wait);
@@ -541,7 +547,8 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEnt
             return kSuccess;
         }
         for (const auto& record : *wait->records())
-            context.out() << record.at("title").stringValue() << "  " << record.at("itag").stringValue() << "  " << record.at("url").stringValue() << '\n';
+            context.out() << platform::cli::terminalSafe(record.at("title").stringValue()) << "  " << platform::cli::terminalSafe(record.at("itag").stringValue())
+                          << "  " << platform::cli::terminalSafe(record.at("url").stringValue()) << '\n';
         return kSuccess;
     });
     resolve->add_option("ID", idOptions->id, "A video ID or link")->required();

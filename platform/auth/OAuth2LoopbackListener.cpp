@@ -17,6 +17,18 @@ std::string page(const std::string& text)
     return html;
 }
 
+// Compares in time that does not depend on where the texts differ, so the state cannot be
+// guessed a character at a time.
+bool sameState(const std::string& given, const std::string& expected)
+{
+    if (expected.empty() || given.size() != expected.size())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return difference == 0;
+}
+
 } // namespace
 
 OAuth2LoopbackListener::OAuth2LoopbackListener() = default;
@@ -26,13 +38,22 @@ OAuth2LoopbackListener::~OAuth2LoopbackListener()
     stop();
 }
 
-Status OAuth2LoopbackListener::start(Handler handler)
+Status OAuth2LoopbackListener::start(std::string expectedState, Handler handler)
 {
     m_server = std::make_unique<httplib::Server>();
-    m_server->Get(kCallbackPath, [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+    m_server->Get(kCallbackPath, [this, expectedState = std::move(expectedState), handler = std::move(handler)](
+                                     const httplib::Request& request, httplib::Response& response) {
         response.set_header("Cache-Control", "no-store");
         if (m_answered) {
             response.set_content(page("This sign-in has already been handled."), "text/html; charset=utf-8");
+            return;
+        }
+        // Any local program can reach this port. A request without the state this sign-in
+        // sent to the provider is not the provider's answer: it neither ends the sign-in
+        // nor tells the user that it worked.
+        if (!sameState(request.get_param_value("state"), expectedState)) {
+            response.status = 400;
+            response.set_content(page("This is not the answer to the sign-in in progress; it was ignored."), "text/html; charset=utf-8");
             return;
         }
         m_answered = true;

@@ -38,7 +38,7 @@ Status OAuth2SignInController::start()
 
     m_listener = std::make_unique<OAuth2LoopbackListener>();
     // The listener's thread only posts; the controller is looked up again on the main thread.
-    auto started = m_listener->start([weakThis = weak_from_this()](OAuth2LoopbackListener::Redirect redirect) {
+    auto started = m_listener->start(m_state, [weakThis = weak_from_this()](OAuth2LoopbackListener::Redirect redirect) {
         RunLoop::performOnMain([weakThis, redirect = std::move(redirect)]() mutable {
             if (auto self = weakThis.lock())
                 self->handleRedirect(std::move(redirect));
@@ -75,12 +75,10 @@ void OAuth2SignInController::handleRedirect(OAuth2LoopbackListener::Redirect red
 {
     if (m_finished || m_exchange)
         return;
-    // A redirect that does not carry our state may come from another page; it must not
-    // complete this sign-in, nor may its code be used.
-    if (redirect.state != m_state) {
-        finish(nullptr, Error(kErrorDomain, kErrorStateMismatch, "The sign-in's answer did not match its request; please sign in again"));
+    // The listener passes on only redirects with this sign-in's state; anything else is
+    // not the provider's answer and must neither end the sign-in nor have its code used.
+    if (redirect.state != m_state)
         return;
-    }
     if (!redirect.error.empty() || redirect.code.empty()) {
         const auto reason = redirect.error.empty() ? std::string("no authorization code") : redirect.error;
         finish(nullptr, Error(kErrorDomain, kErrorAuthorizationDenied, "The sign-in was not granted (" + reason + ")"));

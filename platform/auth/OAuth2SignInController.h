@@ -17,9 +17,11 @@ namespace platform::auth {
 // authorization page in the desktop's browser, or hands its address to the address
 // presenter when no browser opens (or none is wanted). The browser's redirect brings
 // the code back; it is exchanged for tokens, which are stored in the keychain item and
-// passed to the completion. The completion runs exactly once, on the main thread, with
-// the authorization or the error (a denied consent, a state that does not match, a
-// failed exchange, a keychain that refuses, cancel()). Main thread only.
+// passed to the completion. A request to the loopback address without this sign-in's
+// state is ignored: the sign-in goes on waiting for the provider's answer until the
+// caller's time limit cancels it. The completion runs exactly once, on the main thread,
+// with the authorization or the error (a denied consent, a failed exchange, a keychain
+// that refuses, cancel()). Main thread only.
 class OAuth2SignInController : public std::enable_shared_from_this<OAuth2SignInController> {
 public:
     using Completion = std::function<void(OAuth2SignInController&, std::shared_ptr<OAuth2Authentication>, std::optional<Error>)>;
@@ -36,7 +38,6 @@ public:
 
     static constexpr const char* kErrorDomain = "OAuth2";
     static constexpr long kErrorCancelled = -1000;
-    static constexpr long kErrorStateMismatch = -1001;
     static constexpr long kErrorAuthorizationDenied = -1002;
 
     OAuth2SignInController(Configuration, Completion);

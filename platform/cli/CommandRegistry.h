@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::cli {
@@ -41,6 +42,11 @@ private:
 };
 
 using CommandHandler = std::function<int(CommandContext&)>;
+
+// Whether a value holds nothing but white space and line breaks (ASCII and Unicode
+// spaces): no name, text or search a user can mean, so commands refuse it before they
+// store or send anything.
+bool isBlank(std::string_view);
 
 // The command line: a tree of commands built with CLI11. Each module registers its
 // commands (and their options) here; run() parses, prints help or one usage line, and

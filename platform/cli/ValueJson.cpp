@@ -1,5 +1,6 @@
 #include "platform/cli/ValueJson.h"
 
+#include "platform/cli/TerminalText.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace platform::cli {
@@ -11,7 +12,9 @@ nlohmann::json toJson(const Value& value)
     case Value::Type::Boolean: return value.boolValue();
     case Value::Type::Integer: return value.integerValue();
     case Value::Type::Real: return value.doubleValue();
-    case Value::Type::String: return *value.asString();
+    // A stored text may hold anything (a folder name with control characters): the
+    // terminal gets it escaped.
+    case Value::Type::String: return terminalSafe(*value.asString());
     case Value::Type::Data: return base64Encode(*value.asData());
     case Value::Type::Date: return formatIsoDate(*value.asDate());
     case Value::Type::Array: {
@@ -35,7 +38,9 @@ std::string displayText(const Value& value)
     switch (value.type()) {
     case Value::Type::None: return "(none)";
     case Value::Type::Boolean: return value.boolValue() ? "YES" : "NO";
-    case Value::Type::String: return *value.asString();
+    // A stored text may hold anything (a folder name with control characters): the
+    // terminal gets it escaped.
+    case Value::Type::String: return terminalSafe(*value.asString());
     case Value::Type::Array:
     case Value::Type::Dictionary:
         return toJson(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

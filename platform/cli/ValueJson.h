@@ -10,7 +10,8 @@ namespace platform::cli {
 // Property-list values as JSON: data as base64 text, dates as ISO 8601 text.
 nlohmann::json toJson(const Value&);
 
-// A short human form: booleans as YES / NO, strings unquoted, containers as JSON.
+// A short human form for the terminal: booleans as YES / NO, strings unquoted with control
+// characters escaped (terminalSafe), containers as JSON.
 std::string displayText(const Value&);
 
 } // namespace platform::cli

@@ -3,6 +3,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "platform/auth/Keychain.h"
+#include "platform/cli/TerminalText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/web/WebView.h"
 #include "service/KNOAuthCredentials.h"
@@ -54,9 +55,9 @@ void registerSignIn(platform::cli::CommandRegistry& registry)
             return context.fail("the account could not be signed in; please sign in again");
         const auto name = userNameOfProfile(session->profile());
         if (context.json()) {
-            context.emit({ { "signedIn", true }, { "user", name.empty() ? nlohmann::json(nullptr) : nlohmann::json(name) } });
+            context.emit({ { "signedIn", true }, { "userID", name.empty() ? nlohmann::json(nullptr) : nlohmann::json(name) } });
         } else {
-            context.out() << "Signed in" << (name.empty() ? std::string() : " as " + name) << ".\n";
+            context.out() << "Signed in" << (name.empty() ? std::string() : " as " + platform::cli::terminalSafe(name)) << ".\n";
             context.out() << "The sign-in is kept in " << platform::auth::Keychain::shared().describeItem(KNOAuthCredentials::kKeychainItemName) << ".\n";
         }
         return kSuccess;
@@ -103,7 +104,7 @@ void registerSuggest(platform::cli::CommandRegistry& registry)
             context.emit({ { "suggestions", *collector->received } });
         } else {
             for (const auto& suggestion : *collector->received)
-                context.out() << suggestion << '\n';
+                context.out() << platform::cli::terminalSafe(suggestion) << '\n';
         }
         return kSuccess;
     });

@@ -1,17 +1,24 @@
 #include "service/commands/AccountFeedCommands.h"
 
+#include "core/VideoArguments.h"
+#include "platform/cli/TerminalText.h"
+#include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gdata/Query.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "service/FeedAddresses.h"
+#include "service/YCFeedStringGenerator.h"
 #include "service/YCSubscriptionService.h"
 #include "service/YCYouTubeSessionService.h"
 #include "service/YCYoutubeService.h"
 #include "service/commands/AccountCommandSupport.h"
+#include "service/commands/EntryJson.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <variant>
 
 namespace kinora {
 
@@ -21,6 +28,7 @@ using platform::cli::CommandContext;
 using platform::cli::kFailure;
 using platform::cli::kSuccess;
 using platform::cli::kUsage;
+using platform::cli::terminalSafe;
 using Entry = platform::gdata::Entry;
 
 // Collects what one feed service reports, for a command that waits for it.
@@ -94,13 +102,23 @@ int insert(CommandContext& context, const std::function<void(YCYoutubeService&)>
     if (context.json())
         context.emit({ { "done", done }, { "id", waiter->object ? waiter->object->identifier() : std::string() } });
     else
-        context.out() << done << '\n';
+        context.out() << terminalSafe(done) << '\n';
     return kSuccess;
 }
 
-nlohmann::json optionalCount(std::optional<std::int64_t> value)
+// The video ID an argument names (an ID or a video link), checked before anything is
+// asked of the account or the service; the usage failure otherwise.
+std::variant<std::string, int> videoIDOf(CommandContext& context, const std::string& argument)
 {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    auto id = VideoArguments::videoID(argument);
+    if (!id)
+        return context.fail(id.error().localizedDescription(), kUsage);
+    return *id;
+}
+
+std::string localized(const std::string& key)
+{
+    return platform::LanguageSwitcher::shared().localizedString(key);
 }
 
 // Prints a failed profile load the way the application shows it.
@@ -130,39 +148,22 @@ void registerWhoAmI(platform::cli::CommandRegistry& registry)
         if (!profile)
             return profileFailure(context, alertsBefore, true);
         if (context.json()) {
-            context.emit({
-                { "username", profile->username() },
-                { "title", profile->title() },
-                { "firstName", profile->firstName() },
-                { "lastName", profile->lastName() },
-                { "thumbnail", profile->thumbnailURL() },
-                { "subscriberCount", optionalCount(profile->subscriberCount()) },
-                { "totalUploadViews", optionalCount(profile->totalUploadViews()) },
-                { "viewCount", optionalCount(profile->viewCount()) },
-                { "uploads", optionalCount(profile->uploadsCountHint()) },
-            });
+            // The same fields as a profile in the feed commands.
+            context.emit(entryJson(*profile, FeedEntryKind::Profile));
             return kSuccess;
         }
         auto count = [](std::optional<std::int64_t> value) { return value ? std::to_string(*value) : std::string("-"); };
         auto& out = context.out();
-        out << "User name:    " << profile->username() << '\n';
-        out << "Name:         " << profile->firstName() << (profile->lastName().empty() ? "" : " ") << profile->lastName() << '\n';
-        out << "Title:        " << profile->title() << '\n';
+        out << "User name:    " << terminalSafe(profile->username()) << '\n';
+        out << "Name:         " << terminalSafe(profile->firstName()) << (profile->lastName().empty() ? "" : " ") << terminalSafe(profile->lastName()) << '\n';
+        out << "Title:        " << terminalSafe(profile->title()) << '\n';
         out << "Subscribers:  " << count(profile->subscriberCount()) << '\n';
         out << "Upload views: " << count(profile->totalUploadViews()) << '\n';
         out << "Views:        " << count(profile->viewCount()) << '\n';
         out << "Uploads:      " << count(profile->uploadsCountHint()) << '\n';
-        out << "Picture:      " << profile->thumbnailURL() << '\n';
+        out << "Picture:      " << terminalSafe(profile->thumbnailURL()) << '\n';
         return kSuccess;
     });
-}
-
-// The subscription title as the list shows it: after the first ": ".
-std::string subscriptionTitle(const Entry& entry)
-{
-    const auto& title = entry.title();
-    const auto separator = title.find(": ");
-    return separator == std::string::npos ? title : title.substr(separator + 2);
 }
 
 // Loads the whole list with the subscription service; the error as a failed command.
@@ -207,13 +208,16 @@ void registerSubscriptions(platform::cli::CommandRegistry& registry)
             return *failed;
         const auto& entries = *YCSubscriptionService::sharedService()->subscriptions();
         if (context.json()) {
+            // The same fields as a subscription in the feed commands.
             auto all = nlohmann::json::array();
             for (const auto& entry : entries)
-                all.push_back({ { "username", entry->username() }, { "title", subscriptionTitle(*entry) }, { "count", optionalCount(entry->countHint()) } });
+                all.push_back(entryJson(*entry, FeedEntryKind::Subscription));
             context.emit({ { "subscriptions", all } });
         } else {
+            if (entries.empty())
+                context.out() << "No subscriptions\n";
             for (const auto& entry : entries)
-                context.out() << entry->username() << "  " << subscriptionTitle(*entry) << '\n';
+                context.out() << terminalSafe(entry->username()) << "  " << terminalSafe(YCFeedStringGenerator::titleOfSubscription(*entry)) << '\n';
         }
         return kSuccess;
     };
@@ -227,7 +231,7 @@ void registerSubscriptions(platform::cli::CommandRegistry& registry)
         if (auto failed = awaitOutcome(context, YCSubscriptionAddSuccessNotification, YCSubscriptionAddFailureNotification,
                 [&] { YCSubscriptionService::sharedService()->subscribeChannelNamed(*addUser); }))
             return *failed;
-        context.out() << "Subscribed to " << *addUser << ".\n";
+        context.out() << "Subscribed to " << terminalSafe(*addUser) << ".\n";
         return kSuccess;
     }, subscriptions);
     add->add_option("USER", *addUser, "The channel's user name")->required();
@@ -250,7 +254,7 @@ void registerSubscriptions(platform::cli::CommandRegistry& registry)
         if (auto failed = awaitOutcome(context, YCSubscriptionDeleteSuccessNotification, YCSubscriptionDeleteFailureNotification,
                 [&] { service->ubsubscribe(subscription); }))
             return *failed;
-        context.out() << "Unsubscribed from " << *removeUser << ".\n";
+        context.out() << "Unsubscribed from " << terminalSafe(*removeUser) << ".\n";
         return kSuccess;
     }, subscriptions);
     remove->add_option("USER", *removeUser, "The channel's user name")->required();
@@ -259,35 +263,46 @@ void registerSubscriptions(platform::cli::CommandRegistry& registry)
 struct CommentOptions {
     std::string videoID;
     std::string text;
-    std::string replyTo;
+    // Unset for a new comment; set, even to "", when --reply-to was given.
+    std::optional<std::string> replyTo;
 };
 
 void registerComment(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<CommentOptions>();
     auto* comment = registry.addCommand("comment", "Comment on a video, or reply to a comment", [options](CommandContext& context) {
+        const auto id = videoIDOf(context, options->videoID);
+        if (const auto* status = std::get_if<int>(&id))
+            return *status;
+        const auto& videoID = std::get<std::string>(id);
+        // As the composer: a text of nothing but white space is not sent (one with some
+        // text goes as typed).
+        if (platform::cli::isBlank(options->text))
+            return context.fail("the comment is empty", kUsage);
+        if (options->replyTo && platform::cli::isBlank(*options->replyTo))
+            return context.fail("--reply-to needs the ID of the comment to reply to", kUsage);
         if (auto refused = account::requireSignedIn(context))
             return *refused;
         std::shared_ptr<const Entry> video;
-        if (auto failed = fetchVideo(context, options->videoID, video))
+        if (auto failed = fetchVideo(context, videoID, video))
             return *failed;
         std::shared_ptr<const Entry> target;
-        if (!options->replyTo.empty()) {
+        if (options->replyTo) {
             auto waiter = std::make_shared<Waiter>();
             if (auto failed = perform(context, *waiter, [&](YCYoutubeService& s) {
                     s.setResultType(YCYoutubeService::Object);
                     s.setPaging(false);
-                    s.loadWithQuery(platform::gdata::Query(FeedAddresses::comment(options->videoID, options->replyTo)));
+                    s.loadWithQuery(platform::gdata::Query(FeedAddresses::comment(videoID, *options->replyTo)));
                 }, waiter))
                 return *failed;
             if (!waiter->object)
-                return context.fail("no comment " + options->replyTo + " on " + options->videoID);
+                return context.fail("no comment " + *options->replyTo + " on " + videoID);
             target = waiter->object;
         }
         return insert(context, [&](YCYoutubeService& s) { s.addComment(options->text, *video, target.get()); },
             target ? "Replied." : "Commented.");
     });
-    comment->add_option("ID", options->videoID, "The video's ID")->required();
+    comment->add_option("ID", options->videoID, "The video's ID or link")->required();
     comment->add_option("TEXT", options->text, "The comment")->required();
     comment->add_option("--reply-to", options->replyTo, "Reply to this comment (its ID)")->option_text("COMMENT_ID");
 }
@@ -301,15 +316,18 @@ void registerRate(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<RateOptions>();
     auto* rate = registry.addCommand("rate", "Like or dislike a video", [options](CommandContext& context) {
+        const auto id = videoIDOf(context, options->videoID);
+        if (const auto* status = std::get_if<int>(&id))
+            return *status;
         if (auto refused = account::requireSignedIn(context))
             return *refused;
         std::shared_ptr<const Entry> video;
-        if (auto failed = fetchVideo(context, options->videoID, video))
+        if (auto failed = fetchVideo(context, std::get<std::string>(id), video))
             return *failed;
         const bool like = options->rating == "like";
         return insert(context, [&](YCYoutubeService& s) { s.rate(like, *video); }, like ? "Liked." : "Disliked.");
     });
-    rate->add_option("ID", options->videoID, "The video's ID")->required();
+    rate->add_option("ID", options->videoID, "The video's ID or link")->required();
     rate->add_option("RATING", options->rating, "like or dislike")->required()->check(CLI::IsMember({ "like", "dislike" }));
 }
 
@@ -322,6 +340,10 @@ void registerAdd(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<AddOptions>();
     auto* add = registry.addCommand("add", "Add a video to favorites, watch later or a playlist", [options](CommandContext& context) {
+        const auto id = videoIDOf(context, options->videoID);
+        if (const auto* status = std::get_if<int>(&id))
+            return *status;
+        const auto& videoID = std::get<std::string>(id);
         if (auto refused = account::requireSignedIn(context))
             return *refused;
         std::string target;
@@ -341,10 +363,10 @@ void registerAdd(platform::cli::CommandRegistry& registry)
                 return context.fail("no playlist titled \"" + options->destination + "\"");
             where = "the playlist \"" + options->destination + "\"";
         }
-        return insert(context, [&](YCYoutubeService& s) { s.insertFeedEntry(YCYoutubeService::videoEntryToAdd(options->videoID), target); },
-            "Added " + options->videoID + " to " + where + ".");
+        return insert(context, [&](YCYoutubeService& s) { s.insertFeedEntry(YCYoutubeService::videoEntryToAdd(videoID), target); },
+            "Added " + videoID + " to " + where + ".");
     });
-    add->add_option("ID", options->videoID, "The video's ID")->required();
+    add->add_option("ID", options->videoID, "The video's ID or link")->required();
     add->add_option("DESTINATION", options->destination, "favorites, watch_later or a playlist's title")->required();
 }
 
@@ -352,6 +374,8 @@ void registerPlaylistNew(platform::cli::CommandRegistry& registry)
 {
     auto title = std::make_shared<std::string>();
     auto* command = registry.addCommand("playlist-new", "Create a playlist in the account", [title](CommandContext& context) {
+        if (platform::cli::isBlank(*title))
+            return context.fail(localized("Error_Name_Empty"), kUsage);
         if (auto refused = account::requireSignedIn(context))
             return *refused;
         return insert(context, [&](YCYoutubeService& s) { s.addPlaylistWithTitle(*title); }, "Created the playlist \"" + *title + "\".");

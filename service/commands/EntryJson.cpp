@@ -1,5 +1,6 @@
 #include "service/commands/EntryJson.h"
 
+#include "platform/cli/ValueJson.h"
 #include "service/YCFeedStringGenerator.h"
 #include "service/YCStringUtil.h"
 
@@ -22,20 +23,27 @@ std::string age(const std::optional<platform::Date>& date)
     return date ? YCStringUtil::timeAgoSinceDate(*date) : std::string();
 }
 
+// A date as ISO 8601 text, or null.
+nlohmann::json isoDate(const std::optional<platform::Date>& date)
+{
+    return date ? platform::cli::toJson(platform::Value(*date)) : nlohmann::json(nullptr);
+}
+
 nlohmann::json videoJson(const Entry& video)
 {
     return {
         { "videoID", optionalJson(G::videoIdOfVideo(video)) },
         { "title", G::titleOfVideo(video) },
         { "author", G::authorOfVideo(video) },
-        { "authorID", G::authorIdOfVideo(video) },
+        { "userID", G::authorIdOfVideo(video) },
         { "duration", G::durationOfVideo(video) },
         { "durationSeconds", optionalJson(G::durationNumberOfVideo(video)) },
         { "views", G::viewCountOfVideo(video) },
         { "viewCount", optionalJson(video.viewCount()) },
-        { "likes", optionalJson(G::likeCountOfVideo(video)) },
-        { "dislikes", optionalJson(G::dislikeCountOfVideo(video)) },
-        { "uploaded", optionalJson(G::uploadDateOfVideo(video)) },
+        { "likeCount", optionalJson(G::likeCountOfVideo(video)) },
+        { "dislikeCount", optionalJson(G::dislikeCountOfVideo(video)) },
+        { "uploaded", isoDate(video.uploaded()) },
+        { "uploadDate", optionalJson(G::uploadDateOfVideo(video)) },
         { "thumbnail", optionalJson(G::thumbnailUrlOfVideo(video)) },
         { "commentsURL", optionalJson(G::commentURLOfVideo(video)) },
     };
@@ -68,54 +76,64 @@ nlohmann::json entryJson(const Entry& entry, FeedEntryKind kind)
     case FeedEntryKind::Channel:
         return {
             { "title", optionalJson(G::titleOfChannel(entry)) },
-            { "author", optionalJson(G::authorOfChannel(entry)) },
+            { "userID", optionalJson(G::authorOfChannel(entry)) },
             { "description", G::descriptionOfChannel(entry) },
-            { "uploadCount", optionalJson(G::uploadCountOfChannel(entry, false)) },
             { "uploads", optionalJson(G::uploadCountOfChannel(entry, true)) },
+            { "uploadCount", optionalJson(entry.firstFeedLinkCountHint()) },
             { "subscribers", G::subscriberCountOfChannel(entry) },
+            { "subscriberCount", optionalJson(entry.channelSubscriberCount()) },
             { "views", G::viewCountOfChannel(entry) },
+            { "viewCount", optionalJson(entry.channelViewCount()) },
             { "thumbnail", G::thumbnailUrlOfChannel(entry) },
         };
     case FeedEntryKind::Profile:
         return {
             { "title", entry.title() },
-            { "userName", entry.username() },
+            { "userID", entry.username() },
             { "firstName", entry.firstName() },
             { "lastName", entry.lastName() },
             { "subscribers", YCStringUtil::formatByDecimalStyle(entry.subscriberCount()) },
+            { "subscriberCount", optionalJson(entry.subscriberCount()) },
             { "views", YCStringUtil::formatByDecimalStyle(entry.viewCount()) },
+            { "viewCount", optionalJson(entry.viewCount()) },
             { "uploadViews", YCStringUtil::formatByDecimalStyle(entry.totalUploadViews()) },
+            { "uploadViewCount", optionalJson(entry.totalUploadViews()) },
             { "uploads", G::uploadCountOfUser(entry) },
+            { "uploadCount", optionalJson(entry.uploadsCountHint()) },
             { "thumbnail", G::thumbnailUrlOfChannel(entry) },
         };
     case FeedEntryKind::Subscription:
         return {
             { "title", G::titleOfSubscription(entry) },
-            { "userName", entry.username() },
-            { "count", YCStringUtil::formatByDecimalStyle(entry.countHint()) },
+            { "userID", entry.username() },
+            { "videoCountText", YCStringUtil::formatByDecimalStyle(entry.countHint()) },
+            { "videoCount", optionalJson(entry.countHint()) },
             { "thumbnail", G::thumbailUrlOfSubscription(entry) },
         };
     case FeedEntryKind::Playlist:
         return {
             { "title", entry.title() },
             { "author", G::authorOfPlaylist(entry) },
-            { "videoCount", YCStringUtil::formatByDecimalStyle(entry.countHint()) },
+            { "videoCountText", YCStringUtil::formatByDecimalStyle(entry.countHint()) },
+            { "videoCount", optionalJson(entry.countHint()) },
             { "thumbnail", G::thumbnailUrlOfPlaylist(entry) },
             { "itemsURL", entry.contentSource() },
         };
     case FeedEntryKind::Comment:
         return {
             { "author", G::authorOfComment(entry) },
-            { "authorID", G::authorIdOfComment(entry) },
+            { "userID", G::authorIdOfComment(entry) },
             { "text", entry.content() },
-            { "published", age(entry.published()) },
+            { "published", isoDate(entry.published()) },
+            { "age", age(entry.published()) },
             { "commentID", entry.commentID() },
         };
     case FeedEntryKind::Activity: {
         const auto video = entry.inlineVideo();
         return {
             { "type", entry.userEventType() },
-            { "updated", age(entry.updated()) },
+            { "updated", isoDate(entry.updated()) },
+            { "age", age(entry.updated()) },
             { "video", video ? videoJson(*video) : nlohmann::json(nullptr) },
         };
     }

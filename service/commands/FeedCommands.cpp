@@ -1,7 +1,8 @@
 #include "service/commands/FeedCommands.h"
 
 #include "core/YCRegionService.h"
-#include "core/VideoID.h"
+#include "core/VideoArguments.h"
+#include "platform/cli/NumberRange.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/RunLoop.h"
 #include "service/FeedAccountSession.h"
@@ -13,6 +14,7 @@
 #include "service/commands/TextTable.h"
 
 #include <ostream>
+#include <variant>
 
 namespace kinora {
 
@@ -88,8 +90,8 @@ struct ListOptions {
 
 void addListOptions(CLI::App* command, const std::shared_ptr<ListOptions>& options)
 {
-    command->add_option("--page-size", options->pageSize, "Entries per page (1 to 50)")->check(CLI::Range(1, 50));
-    command->add_option("--pages", options->pages, "Pages to load (1 to 40)")->check(CLI::Range(1, 40));
+    command->add_option("--page-size", options->pageSize, "Entries per page (1 to 50)")->check(platform::cli::NumberRange(1, 50));
+    command->add_option("--pages", options->pages, "Pages to load (1 to 40)")->check(platform::cli::NumberRange(1, 40));
 }
 
 void printList(CommandContext& context, FeedEntryKind listKind, const FeedEntries& entries, const YCYoutubeService& service)
@@ -173,11 +175,13 @@ void printOne(CommandContext& context, const Entry& entry, FeedEntryKind kind)
     table.print(context.out());
 }
 
-int videoIDError(CommandContext& context, const std::string& id)
+// The video ID an argument names (an ID or a video link), or the usage failure.
+std::variant<std::string, int> videoIDOf(CommandContext& context, const std::string& argument)
 {
-    if (auto valid = validateVideoID(id); !valid)
-        return context.fail(valid.error().localizedDescription(), kUsage);
-    return kSuccess;
+    auto id = VideoArguments::videoID(argument);
+    if (!id)
+        return context.fail(id.error().localizedDescription(), kUsage);
+    return *id;
 }
 
 int userError(CommandContext& context, const std::string& user)
@@ -187,12 +191,12 @@ int userError(CommandContext& context, const std::string& user)
     return kSuccess;
 }
 
-// A region name of the region table, or a code.
+// A region name or code of the region table in any case, or else the text as a code.
 std::optional<std::string> regionCodeOf(const std::string& region)
 {
-    const auto& table = YCRegionService::sharedInstance().regionDict();
-    if (auto found = table.find(region); found != table.end())
-        return found->second.stringValue();
+    const auto& service = YCRegionService::sharedInstance();
+    if (auto name = service.regionNamed(region))
+        return service.regionDict().at(*name).stringValue();
     return region;
 }
 
@@ -238,6 +242,8 @@ void registerSearch(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<SearchOptions>();
     auto* search = registry.addCommand("search", "Search videos (or channels)", [options](CommandContext& context) {
+        if (platform::cli::isBlank(options->text))
+            return context.fail("the search text is empty", kUsage);
         FeedRequest request;
         if (options->channels) {
             if (!options->order.empty() || !options->time.empty() || !options->duration.empty())
@@ -282,22 +288,24 @@ void registerVideoCommands(platform::cli::CommandRegistry& registry)
 {
     auto video = std::make_shared<VideoOptions>();
     auto* videoCommand = registry.addCommand("video", "Show one video", [video](CommandContext& context) {
-        if (int status = videoIDError(context, video->id); status != kSuccess)
-            return status;
-        auto fetched = fetchOne(context, [&](YCYoutubeService& service) { service.fetchSingleVideo(video->id); });
+        const auto id = videoIDOf(context, video->id);
+        if (const auto* status = std::get_if<int>(&id))
+            return *status;
+        auto fetched = fetchOne(context, [&](YCYoutubeService& service) { service.fetchSingleVideo(std::get<std::string>(id)); });
         if (auto* status = std::get_if<int>(&fetched))
             return *status;
         printOne(context, *std::get<0>(fetched), FeedEntryKind::Video);
         return kSuccess;
     });
-    videoCommand->add_option("ID", video->id, "Video ID")->required();
+    videoCommand->add_option("ID", video->id, "Video ID or link")->required();
 
     auto comments = std::make_shared<VideoOptions>();
     auto* commentsCommand = registry.addCommand("comments", "List the comments of a video", [comments](CommandContext& context) {
-        if (int status = videoIDError(context, comments->id); status != kSuccess)
-            return status;
+        const auto id = videoIDOf(context, comments->id);
+        if (const auto* status = std::get_if<int>(&id))
+            return *status;
         // The comment list lives at the address the video names.
-        auto fetched = fetchOne(context, [&](YCYoutubeService& service) { service.fetchSingleVideo(comments->id); });
+        auto fetched = fetchOne(context, [&](YCYoutubeService& service) { service.fetchSingleVideo(std::get<std::string>(id)); });
         if (auto* status = std::get_if<int>(&fetched))
             return *status;
         const auto& video = *std::get<0>(fetched);
@@ -312,18 +320,19 @@ void registerVideoCommands(platform::cli::CommandRegistry& registry)
         request.authRequired = session->isSignedIn() && session->userName() == YCFeedStringGenerator::authorIdOfVideo(video);
         return runList(context, request, comments->list);
     });
-    commentsCommand->add_option("ID", comments->id, "Video ID")->required();
+    commentsCommand->add_option("ID", comments->id, "Video ID or link")->required();
     addListOptions(commentsCommand, std::shared_ptr<ListOptions>(comments, &comments->list));
 
     auto related = std::make_shared<VideoOptions>();
     auto* relatedCommand = registry.addCommand("related", "List the videos related to a video", [related](CommandContext& context) {
-        if (int status = videoIDError(context, related->id); status != kSuccess)
-            return status;
+        const auto id = videoIDOf(context, related->id);
+        if (const auto* status = std::get_if<int>(&id))
+            return *status;
         FeedRequest request;
-        request.address = FeedAddresses::relatedVideos(related->id);
+        request.address = FeedAddresses::relatedVideos(std::get<std::string>(id));
         return runList(context, request, related->list);
     });
-    relatedCommand->add_option("ID", related->id, "Video ID")->required();
+    relatedCommand->add_option("ID", related->id, "Video ID or link")->required();
     addListOptions(relatedCommand, std::shared_ptr<ListOptions>(related, &related->list));
 }
 

@@ -1,5 +1,7 @@
 #include "service/commands/TextTable.h"
 
+#include "platform/cli/TerminalText.h"
+
 #include <algorithm>
 #include <ostream>
 
@@ -12,31 +14,10 @@ std::size_t characterCount(const std::string& text)
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// Text from the network must not steer the terminal: control characters (C0, DEL and
-// the two-byte C1 range, which some terminals take as escape sequences) become spaces.
-std::string withoutControls(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += ' ';
-        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
-            && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            out += ' ';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // One line, at most maxWidth characters, cut on a character boundary.
 std::string cell(std::string text, std::size_t maxWidth)
 {
-    text = withoutControls(text);
+    text = platform::cli::terminalSafe(text, platform::cli::LineBreaks::AsSpaces);
     if (characterCount(text) <= maxWidth)
         return text;
     std::size_t kept = 0;

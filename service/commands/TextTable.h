@@ -8,8 +8,8 @@ namespace kinora {
 
 // A plain-text table for the terminal: a header row and aligned columns, the last column
 // left unpadded. Widths count characters, not bytes, so UTF-8 titles line up; cells are
-// cut to maxWidth characters with "…", and control characters (line breaks, escape
-// sequences from remote text) become spaces.
+// cut to maxWidth characters with "…"; line breaks and tabs become spaces and other control
+// characters (escape sequences from remote text) visible escapes (platform::cli::terminalSafe).
 class TextTable {
 public:
     explicit TextTable(std::vector<std::string> headers, std::size_t maxWidth = 48);

@@ -128,13 +128,22 @@ TEST_F(CacheCommandsTest, ExitStatusesAndRefusals)
         { { "folders" }, 2, "needs a subcommand" },
         { { "folders", "create" }, 2, "NAME" },
         { { "folders", "create", "Music" }, 1, "kinora: Folder Exists: A folder with this name already exists. Please choose another name." },
-        { { "folders", "create", "" }, 1, "Please enter a name." },
+        // A name of nothing but white space is refused before the store is touched.
+        { { "folders", "create", "" }, 2, "kinora: Please enter a name.\n" },
+        { { "folders", "create", "   " }, 2, "kinora: Please enter a name.\n" },
+        { { "folders", "create", "\t\n" }, 2, "kinora: Please enter a name.\n" },
+        { { "folders", "rename", "Music", " " }, 2, "kinora: Please enter a name.\n" },
+        { { "playlists", "create", "" }, 2, "kinora: Please enter a name.\n" },
+        { { "playlists", "create", "  " }, 2, "kinora: Please enter a name.\n" },
+        { { "download", "--retries", "abc" }, 2, "--retries: must be a number from 0 to 1000, not \"abc\"" },
+        { { "download", "--max", "9" }, 2, "--max: must be from 1 to 5, not 9" },
         { { "folders", "rename", "Cache", "Other" }, 1, "kinora: Rename: The default folder cannot be renamed." },
         { { "folders", "rename", "Music", "Cache" }, 1, "Folder Exists" },
         { { "folders", "rename", "Nowhere", "X" }, 1, "no folder named \"Nowhere\"" },
         { { "folders", "delete", "Cache" }, 1, "kinora: Cannot Delete Folder: The default folder “Cache” cannot be deleted." },
         { { "folders", "move", id(1) }, 2, "--to" },
-        { { "folders", "move", "../../etc", "--to", "Music" }, 2, "is not a video ID" },
+        { { "folders", "move", "../../etc", "--to", "Music" }, 2, "kinora: \"../../etc\" is neither a video ID nor a video link\n" },
+        { { "folders", "move", "https://example.com/watch?v=../../etc", "--to", "Music" }, 2, "is neither a video ID nor a video link" },
         { { "folders", "move", id(9), "--to", "Music" }, 1, "no video " + id(9) },
         { { "folders", "move", id(1), "--to", "Nowhere" }, 1, "no folder named" },
         { { "folders", "order", id(1), "7" }, 2, "outside 0 to 1" },
@@ -144,7 +153,10 @@ TEST_F(CacheCommandsTest, ExitStatusesAndRefusals)
         { { "playlists", "show", "Nothing" }, 1, "no playlist named" },
         { { "playlists", "move", "Mix", id(1), "0" }, 1, "is not in the playlist" },
         { { "history", "forget", id(5) }, 1, "no video " + id(5) + " in the history" },
-        { { "history", "forget", "x" }, 2, "is not a video ID" },
+        { { "history", "forget", "x" }, 2, "is neither a video ID nor a video link" },
+        // What the user typed is quoted escaped, so it cannot steer the terminal.
+        { { "history", "forget", "\x1b[31m" }, 2, "kinora: \"\\x1b[31m\" is neither a video ID nor a video link\n" },
+        { { "library", "delete", "\x1b]0;x\x07" }, 2, "kinora: \"\\x1b]0;x\\x07\" is neither" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -155,6 +167,8 @@ TEST_F(CacheCommandsTest, ExitStatusesAndRefusals)
     // Nothing was changed by the refusals.
     EXPECT_EQ(m_services.cache->videoCount(), 2u);
     EXPECT_EQ(m_services.folder->folderNameList(), (std::vector<std::string> { "Cache", "Music" }));
+    EXPECT_EQ(m_services.playlist->playlists().size(), 1u);
+    EXPECT_EQ(m_services.cache->videoOfID(id(1))->folder()->name(), "Cache");
 
     // The refusal as JSON, for scripts.
     auto refused = run({ "--json", "folders", "delete", "Cache" });
@@ -393,6 +407,86 @@ TEST_F(CacheCommandsTest, FolderNamesThePreferencesCannotHoldAreRefused)
     EXPECT_EQ(m_services.folder->folderNameList(), (std::vector<std::string> { "Cache", "Travel" }));
     auto stored = platform::PropertyList::readFile(platform::Directories::current().preferencesFile);
     EXPECT_TRUE(stored) << stored.error().localizedDescription();
+}
+
+// A video named twice on one line is acted on once.
+TEST_F(CacheCommandsTest, AVideoNamedTwiceCountsOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const std::string link = "https://www.youtube.com/watch?v=" + id(1) + "&t=2";
+    const std::vector<Case> cases {
+        { "library delete", { "library", "delete", id(1), id(1) }, "Deleted 1 video\n" },
+        { "rm", { "rm", id(1), link }, "Removed 1 download\n" },
+        { "pause", { "pause", id(1), id(1), link }, "Paused 1 download\n" },
+        { "resume", { "resume", link, id(1) }, "Queued 1 download; kinora download continues them\n" },
+        { "folders move", { "folders", "move", id(1), link, "--to", "Music" }, "Moved 1 video to Music\n" },
+    };
+    ASSERT_EQ(run({ "folders", "create", "Music" }).status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_services.cache->videoOfID(id(1)))
+            addVideo(id(1), 0);
+        const auto outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+    }
+    auto json = this->json({ "rm", id(1), id(1) });
+    EXPECT_EQ(json["removed"], nlohmann::json::array({ id(1) }));
+}
+
+// Names hold what the user typed, control characters too; the terminal gets them escaped.
+TEST_F(CacheCommandsTest, NamesAreWrittenEscaped)
+{
+    const std::string red = "\x1b[31mRed\x1b[0m";
+    const std::string shown = "\\x1b[31mRed\\x1b[0m";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        { { "folders", "create", red }, "Created folder " + shown + "\n" },
+        { { "folders", "list" }, "* Cache  (0 videos)\n  " + shown + "  (0 videos)\n" },
+        { { "folders", "rename", red, "Tab\there" }, "Renamed folder " + shown + " to Tab\\there\n" },
+        { { "folders", "delete", "Tab\there" }, "Deleted folder Tab\\there\n" },
+        { { "playlists", "create", "Two\nlines" }, "Created playlist Two\\nlines\n" },
+        { { "playlists", "list" }, "Two\\nlines  (0 videos)\n" },
+        { { "playlists", "show", "Two\nlines" }, "The playlist \"Two\\nlines\" is empty\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const auto outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+    }
+    // The names are kept as typed; JSON carries them as they are.
+    EXPECT_EQ(json({ "playlists", "list" })["playlists"][0]["name"], "Two\nlines");
+    auto missing = run({ "folders", "delete", red });
+    EXPECT_EQ(missing.err, "kinora: no folder named \"" + shown + "\"\n");
+}
+
+// Counts are numbers under one name, durations a text beside their seconds.
+TEST_F(CacheCommandsTest, JsonFields)
+{
+    addVideo(id(1), KNVideoState::Finished);
+    ASSERT_TRUE(m_services.history->insertVideoOfGDataVideo({ id(2), "Two", "A", "", 125 }).ok());
+    ASSERT_EQ(run({ "playlists", "create", "Mix" }).status, 0);
+    ASSERT_EQ(run({ "playlists", "set", "Mix", id(1) }).status, 0);
+
+    const auto folders = json({ "folders", "list" });
+    EXPECT_EQ(folders["folders"][0]["videoCount"], 1);
+    EXPECT_EQ(json({ "playlists", "list" })["playlists"][0]["videoCount"], 1);
+    const auto library = json({ "library" })["videos"][0];
+    EXPECT_EQ(library["durationSeconds"], 60);
+    EXPECT_EQ(library["duration"], "01:00");
+    const auto history = json({ "history", "list" })["videos"][0];
+    EXPECT_EQ(history["durationSeconds"], 125);
+    EXPECT_EQ(history["duration"], "02:05");
+    EXPECT_EQ(json({ "history", "off" })["videoCount"], 1);
+    EXPECT_EQ(json({ "history", "clear" })["videoCount"], 0);
 }
 
 } // namespace

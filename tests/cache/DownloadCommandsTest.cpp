@@ -297,6 +297,16 @@ TEST_F(DownloadCommandsTest, RefusesWrongArguments)
     EXPECT_EQ(run({ "download", "abcdefghijk", "--quality", "480p" }).status, 2);
     EXPECT_EQ(run({ "download", "abcdefghijk", "--max", "9" }).status, 2);
     EXPECT_EQ(run({ "pause", "abcdefghijk" }).status, 1); // not in the library
+
+    // A folder named with nothing but white space names none: refused before anything is
+    // stored (the program itself, since a download that did start waits for its end).
+    const auto videoID = findVideo({ 18 });
+    for (const char* blank : { "", "  " }) {
+        EXPECT_EQ(runKinora({ "download", "--folder", blank, "--", videoID }), 2) << childErr();
+        EXPECT_EQ(childErr(), "kinora: Please enter a name.\n");
+    }
+    openServices();
+    EXPECT_FALSE(m_services.cache->videoOfID(videoID));
 }
 
 TEST_F(DownloadCommandsTest, ResolvePrintsTheStreamsLowestQualityFirst)

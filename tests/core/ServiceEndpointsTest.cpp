@@ -21,9 +21,11 @@ TEST(ServiceEndpoints, OverrideReplacesEveryHostAndScheme)
 
 TEST(ServiceEndpoints, RefusesAddressesThatAreNotABareServer)
 {
-    for (const char* url : { "127.0.0.1:8080", "ftp://host", "http://", "http://host/path", "http://host:0", "http://host:70000",
-             "http://user@host", "http://host:80?x", "http://ho st" })
+    for (const char* url : { "", "127.0.0.1:8080", "ftp://host", "http://", "http://host/path", "http://host:0", "http://host:70000",
+             "http://user@host", "http://host:80?x", "http://ho st", "http://.", "http://..", "http://-", "http://a..b", "http://-a.b",
+             "http://a-.b", "http://.host", "http://999.1.1.1", "http://127.1", "http://[::g]", "http://[1:2]" })
         EXPECT_FALSE(ServiceEndpoints::withOverride(url)) << url;
-    for (const char* url : { "http://localhost", "https://example.test:443/", "http://[::1]:9000" })
+    for (const char* url : { "http://localhost", "https://example.test:443/", "http://[::1]:9000", "http://127.0.0.1:8080", "http://kinora-sim.test",
+             "http://10.0.0.255" })
         EXPECT_TRUE(ServiceEndpoints::withOverride(url)) << url;
 }

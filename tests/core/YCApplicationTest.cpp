@@ -15,7 +15,13 @@ TEST(YCApplication, FindsTheVideoIDOfWatchAndShortLinks)
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         { "https://www.youtube.com/watch?v=abcdefghijk&feature=share", "abcdefghijk" },
         { "https://www.youtube.com/watch?v=abcdefghijk", "abcdefghijk" },
-        { "https://m.youtube.com/watch?v=abc&t=1&x=2", "abc" },
+        { "https://m.youtube.com/watch?v=abcdefgh-_k&t=1&x=2", "abcdefgh-_k" },
+        // What follows the marker must be a video ID: it becomes a file name.
+        { "https://m.youtube.com/watch?v=abc&t=1&x=2", std::nullopt },
+        { "https://example.com/watch?v=../../etc/passwd", std::nullopt },
+        { "https://example.com/watch?v=abcdefghijk/..", std::nullopt },
+        { "https://youtu.be/../../etc/pa", std::nullopt },
+        { "https://youtu.be/abc%2F..%2Fxy", std::nullopt },
         { "https://youtu.be/abcdefghijk?t=10", "abcdefghijk" },
         { "http://youtu.be/abcdefghijkLMNOP", "abcdefghijk" },
         { "https://youtu.be/short", std::nullopt },

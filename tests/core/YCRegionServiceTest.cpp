@@ -58,3 +58,13 @@ TEST_F(YCRegionServiceTest, StaleRegionNameHasNoCode)
     EXPECT_EQ(service.region(), "Atlantis");
     EXPECT_EQ(service.regionCode(), std::nullopt);
 }
+
+TEST_F(YCRegionServiceTest, FindsARegionByNameOrCodeInAnyCase)
+{
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        { "Germany", "Germany" }, { "DE", "Germany" }, { "de", "Germany" }, { "germany", "Germany" }, { "United States", "United States" },
+        { "us", "United States" }, { "Atlantis", std::nullopt }, { "", std::nullopt }, { "D", std::nullopt },
+    };
+    for (const auto& [input, name] : cases)
+        EXPECT_EQ(service.regionNamed(input), name) << input;
+}

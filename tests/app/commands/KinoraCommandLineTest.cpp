@@ -5,6 +5,8 @@
 #include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sstream>
 
 using namespace kinora;
@@ -17,8 +19,14 @@ struct Outcome {
     std::string err;
 };
 
+// Start-up renews the web session on the service's accounts host, so the commands talk to
+// a closed port on loopback unless a case names its own service; `link` starts nothing and
+// reads the real short-link host.
 Outcome run(std::vector<std::string> arguments)
 {
+    const auto names = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
+    if (!names("--service") && !names("link"))
+        arguments.insert(arguments.begin(), { "--service", "http://127.0.0.1:9" });
     KinoraCommandLine commandLine;
     std::ostringstream out, err;
     const int status = commandLine.run(arguments, out, err);
@@ -59,6 +67,7 @@ TEST(KinoraCommandLine, ExitStatusesAndOneLineErrors)
         std::vector<std::string> arguments;
         int status;
         std::string out;
+        std::string err {};
     };
     const Case cases[] = {
         { { "settings", "set", "UserDefaultMaxDownload", "5" }, 0, "UserDefaultMaxDownload = 5\n" },
@@ -71,27 +80,69 @@ TEST(KinoraCommandLine, ExitStatusesAndOneLineErrors)
         { { "settings", "set", "KN_KEY_REGION", "Atlantis" }, 2, "" },
         { { "settings", "set", "KN_cookies", "[]" }, 2, "" },
         { { "settings", "get", "KN_cookies" }, 0, "(not set)\n" },
+        // Downloads go only to a folder that exists.
+        { { "settings", "set", "UserDefaultCacheDestination", "NoSuchFolder" }, 2, "", "kinora: no folder named \"NoSuchFolder\" (see `folders list`)\n" },
+        { { "settings", "set", "UserDefaultCacheDestination", "../../etc" }, 2, "", "no folder named" },
+        { { "settings", "set", "UserDefaultCacheDestination", "cache" }, 2, "", "no folder named" },
+        { { "settings", "set", "UserDefaultCacheDestination", "Cache" }, 0, "UserDefaultCacheDestination = Cache\n" },
+        { { "settings", "get", "UserDefaultCacheDestination" }, 0, "Cache\n" },
         { { "region", "Germany" }, 0, "Germany (DE)\n" },
+        // Codes as `region --list` shows them, in any case.
+        { { "region", "US" }, 0, "United States (US)\n" },
+        { { "region", "de" }, 0, "Germany (DE)\n" },
+        { { "region", "germany" }, 0, "Germany (DE)\n" },
         { { "region", "Atlantis" }, 2, "" },
         { { "region", "--none" }, 0, "" },
         { { "language", "2" }, 0, "" },
         { { "language", "7" }, 2, "" },
         { { "link", "https://youtu.be/abcdefghijk?t=10" }, 0, "abcdefghijk\n" },
         { { "link", "https://example.com/" }, 1, "" },
+        // A link is a video link only where it names a video ID.
+        { { "link", "https://example.com/watch?v=../../etc/passwd" }, 1, "", "kinora: not a video link\n" },
+        { { "link", "https://youtu.be/ab$%^&*()cd" }, 1, "" },
         { { "--service", "not a url", "settings", "list" }, 2, "" },
-        { { "frobnicate" }, 2, "" },
+        // An empty service address is no address, not the real service.
+        { { "--service", "", "settings", "list" }, 2, "", "The service URL is empty" },
+        { { "--service", "http://..", "settings", "list" }, 2, "", "Invalid service URL" },
+        { { "frobnicate" }, 2, "", "kinora: unknown command 'frobnicate' (see --help)\n" },
+        { { "settings", "frobnicate" }, 2, "", "kinora: unknown command 'settings frobnicate' (see settings --help)\n" },
+        { { "settings", "list", "--help" }, 0, "" },
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments { "--home", h };
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto outcome = run(arguments);
         EXPECT_EQ(outcome.status, c.status) << ::testing::PrintToString(c.arguments) << outcome.err;
-        if (!c.out.empty())
+        if (!c.out.empty()) {
             EXPECT_EQ(outcome.out, c.out) << ::testing::PrintToString(c.arguments);
+        }
+        if (!c.err.empty()) {
+            EXPECT_NE(outcome.err.find(c.err), std::string::npos) << ::testing::PrintToString(c.arguments) << outcome.err;
+        }
         if (c.status != 0) {
             EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
             EXPECT_EQ(outcome.err.rfind("kinora: ", 0), 0u) << outcome.err;
         }
+    }
+}
+
+// The help of a command names it as it is typed, from the program down.
+TEST(KinoraCommandLine, HelpNamesTheWholeCommand)
+{
+    kinora::testing::TemporaryDirectory home;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        { { "settings", "list", "--help" }, "Usage: kinora settings list" },
+        { { "settings", "set", "--help" }, "Usage: kinora settings set [OPTIONS] KEY VALUE" },
+        { { "settings", "--help" }, "Usage: kinora settings [OPTIONS] [SUBCOMMAND]" },
+        { { "region", "--help" }, "Usage: kinora region" },
+        { { "--help" }, "Usage: kinora [OPTIONS]" },
+    };
+    for (const auto& [arguments, usage] : cases) {
+        std::vector<std::string> line { "--home", home.path().string() };
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        const auto outcome = run(line);
+        EXPECT_EQ(outcome.status, 0) << ::testing::PrintToString(arguments);
+        EXPECT_NE(outcome.out.find(usage), std::string::npos) << outcome.out;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tools/kinora-sim/Server.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using platform::auth::OAuth2Authentication;
@@ -34,13 +35,19 @@ std::string replaceQueryValue(std::string url, const std::string& name, const st
 }
 
 // The user's browser: it runs on a thread of its own, as a real browser would, and
-// either follows the provider's redirect back to the application or lets the test
-// change that address first.
+// either follows the provider's redirect back to the application or visits the addresses
+// the test makes of that redirect instead (other local programs' requests among them),
+// in order, keeping each answer.
 class Browser {
 public:
-    using Rewrite = std::function<std::string(const std::string& redirect)>;
+    using Visits = std::function<std::vector<std::string>(const std::string& redirect)>;
 
-    explicit Browser(Rewrite rewrite = {}) : m_rewrite(std::move(rewrite)) {}
+    struct Answer {
+        long status { 0 };
+        std::string body;
+    };
+
+    explicit Browser(Visits visits = {}) : m_visits(std::move(visits)) {}
     ~Browser()
     {
         for (auto& thread : m_threads)
@@ -50,25 +57,45 @@ public:
     bool open(const std::string& url)
     {
         opened.push_back(url);
-        m_threads.emplace_back([url, rewrite = m_rewrite] {
+        m_threads.emplace_back([this, url] {
             auto request = platform::net::HttpRequest::get(url);
             request.maxRedirects = 0;
             auto consent = platform::net::perform(request);
-            if (!consent || consent->status != 302)
-                return;
-            auto next = consent->headers.value("Location");
-            if (rewrite)
-                next = rewrite(next);
-            (void)platform::net::perform(platform::net::HttpRequest::get(next));
+            std::vector<Answer> answers;
+            if (consent && consent->status == 302) {
+                const auto redirect = consent->headers.value("Location");
+                for (const auto& next : m_visits ? m_visits(redirect) : std::vector<std::string> { redirect }) {
+                    auto answer = platform::net::perform(platform::net::HttpRequest::get(next));
+                    answers.push_back(answer ? Answer { answer->status, answer->body } : Answer {});
+                }
+            }
+            std::lock_guard lock(m_mutex);
+            m_answers = std::move(answers);
+            m_done = true;
         });
         return true;
+    }
+
+    // Whether every visit has been answered, and the answers.
+    bool done() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done;
+    }
+    std::vector<Answer> answers() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answers;
     }
 
     std::vector<std::string> opened;
 
 private:
-    Rewrite m_rewrite;
+    Visits m_visits;
     std::vector<std::thread> m_threads;
+    mutable std::mutex m_mutex;
+    std::vector<Answer> m_answers;
+    bool m_done { false };
 };
 
 class OAuth2Test : public ::testing::Test {
@@ -164,34 +191,82 @@ TEST_F(OAuth2Test, SignsInWithPKCEAndKeepsTheTokensInTheKeychain)
     }
 }
 
-TEST_F(OAuth2Test, RedirectsThatDoNotCompleteTheSignIn)
+// Requests to the loopback address without this sign-in's state (any local program can
+// send them) get an error page and leave the sign-in waiting for the provider's answer.
+TEST_F(OAuth2Test, StrayRequestsAreRefusedAndTheSignInGoesOn)
 {
     struct Case {
         const char* name;
-        Browser::Rewrite rewrite;
-        long code;
+        std::function<std::string(const std::string& redirect)> stray;
     };
     const std::vector<Case> cases {
-        { "another state", [](const std::string& redirect) { return replaceQueryValue(redirect, "state", "forged"); },
-            OAuth2SignInController::kErrorStateMismatch },
-        { "no state", [](const std::string& redirect) { return redirect.substr(0, redirect.find("&state=")); },
-            OAuth2SignInController::kErrorStateMismatch },
-        { "consent refused", [](const std::string& redirect) {
-              return redirect.substr(0, redirect.find('?')) + "?error=access_denied&state=" + queryValue(redirect, "state");
-          },
-            OAuth2SignInController::kErrorAuthorizationDenied },
+        { "another state", [](const std::string& redirect) { return replaceQueryValue(redirect, "state", "forged"); } },
+        { "no state", [](const std::string& redirect) { return redirect.substr(0, redirect.find("&state=")); } },
+        { "empty state", [](const std::string& redirect) { return replaceQueryValue(redirect, "state", ""); } },
+        { "state one longer", [](const std::string& redirect) { return replaceQueryValue(redirect, "state", queryValue(redirect, "state") + "x"); } },
+        { "refusal with another state",
+            [](const std::string& redirect) { return redirect.substr(0, redirect.find('?')) + "?error=access_denied&state=forged"; } },
+        { "bare path", [](const std::string& redirect) { return redirect.substr(0, redirect.find('?')); } },
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         server.clearRequests();
-        Browser browser(c.rewrite);
+        // The stray request first, then the provider's own redirect.
+        Browser browser([&c](const std::string& redirect) { return std::vector<std::string> { c.stray(redirect), redirect }; });
         auto outcome = signIn(browser);
-        EXPECT_EQ(outcome.calls, 1) << c.name;
-        EXPECT_FALSE(outcome.auth) << c.name;
-        ASSERT_TRUE(outcome.error) << c.name;
-        EXPECT_EQ(outcome.error->code(), c.code) << c.name;
-        EXPECT_TRUE(tokenRequests().empty()) << c.name;
-        EXPECT_FALSE(backend->find("Kinoraview")->has_value()) << c.name;
+        EXPECT_EQ(outcome.calls, 1);
+        ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription();
+        EXPECT_TRUE(outcome.auth && outcome.auth->canAuthorize());
+        ASSERT_TRUE(environment.mainLoop().runUntil([&] { return browser.done(); }, std::chrono::seconds(20)));
+        const auto answers = browser.answers();
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0].status, 400);
+        EXPECT_EQ(answers[0].body.find("signed in"), std::string::npos) << answers[0].body;
+        EXPECT_EQ(answers[1].status, 200);
+        EXPECT_NE(answers[1].body.find("You are signed in"), std::string::npos) << answers[1].body;
+        EXPECT_EQ(tokenRequests().size(), 1u);
     }
+}
+
+// With only stray requests the sign-in waits until its caller gives up.
+TEST_F(OAuth2Test, OnlyStrayRequestsLeaveTheSignInWaiting)
+{
+    Browser browser([](const std::string& redirect) { return std::vector<std::string> { replaceQueryValue(redirect, "state", "forged") }; });
+    platform::Application::shared().setURLOpenerForTesting([&browser](const std::string& url) { return browser.open(url); });
+    std::optional<platform::Error> error;
+    int calls = 0;
+    auto controller = std::make_shared<OAuth2SignInController>(configuration(),
+        [&](OAuth2SignInController&, std::shared_ptr<OAuth2Authentication>, std::optional<platform::Error> e) {
+            ++calls;
+            error = std::move(e);
+        });
+    ASSERT_TRUE(controller->start());
+    ASSERT_TRUE(environment.mainLoop().runUntil([&] { return browser.done(); }, std::chrono::seconds(20)));
+    environment.mainLoop().runUntilIdle();
+    ASSERT_EQ(browser.answers().size(), 1u);
+    EXPECT_EQ(browser.answers()[0].status, 400);
+    EXPECT_FALSE(controller->isFinished());
+    EXPECT_EQ(calls, 0);
+
+    controller->cancel();
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), OAuth2SignInController::kErrorCancelled);
+    EXPECT_TRUE(tokenRequests().empty());
+}
+
+TEST_F(OAuth2Test, ARefusedConsentEndsTheSignIn)
+{
+    Browser browser([](const std::string& redirect) {
+        return std::vector<std::string> { redirect.substr(0, redirect.find('?')) + "?error=access_denied&state=" + queryValue(redirect, "state") };
+    });
+    auto outcome = signIn(browser);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.auth);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code(), OAuth2SignInController::kErrorAuthorizationDenied);
+    EXPECT_TRUE(tokenRequests().empty());
+    EXPECT_FALSE(backend->find("Kinoraview")->has_value());
 }
 
 TEST_F(OAuth2Test, PrintsTheAddressWhenNoBrowserOpens)

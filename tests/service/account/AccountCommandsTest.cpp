@@ -44,6 +44,17 @@ protected:
 
 } // namespace
 
+// A video that is not named by an ID or a video link is wrong usage, signed in or not.
+TEST_F(AccountCommandsTest, VideoArgumentsAreCheckedLocally)
+{
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>> {
+             { "rate", "x", "like" }, { "comment", "x", "Nice" }, { "add", "x", "favorites" } }) {
+        const auto outcome = kinora(command);
+        EXPECT_EQ(outcome.status, 2) << command[0];
+        EXPECT_EQ(outcome.err, "kinora: \"x\" is neither a video ID nor a video link\n") << command[0];
+    }
+}
+
 TEST_F(AccountCommandsTest, CommandsThatNeedAnAccountRefuseWhenSignedOut)
 {
     const std::string video = someVideo();
@@ -68,13 +79,18 @@ TEST_F(AccountCommandsTest, SignInUseTheAccountAndSignOut)
 
     auto whoami = kinora({ "--json", "whoami" });
     ASSERT_EQ(whoami.status, 0) << whoami.err;
-    EXPECT_EQ(nlohmann::json::parse(whoami.out)["username"], server.defaultUser());
+    const auto profile = nlohmann::json::parse(whoami.out);
+    EXPECT_EQ(profile["userID"], server.defaultUser());
+    // The profile's fields, as the feed commands name them: counts as numbers.
+    EXPECT_TRUE(profile["subscriberCount"].is_number_integer()) << profile.dump();
+    EXPECT_TRUE(profile["subscribers"].is_string()) << profile.dump();
 
     auto list = kinora({ "--json", "subscriptions" });
     ASSERT_EQ(list.status, 0) << list.err;
     const auto subscriptions = nlohmann::json::parse(list.out)["subscriptions"];
     ASSERT_EQ(subscriptions.size(), 60u);
-    const std::string first = subscriptions[0]["username"];
+    const std::string first = subscriptions[0]["userID"];
+    EXPECT_TRUE(subscriptions[0]["videoCount"].is_number_integer()) << subscriptions[0].dump();
 
     auto removed = kinora({ "subscriptions", "rm", first });
     ASSERT_EQ(removed.status, 0) << removed.err;
@@ -104,6 +120,29 @@ TEST_F(AccountCommandsTest, SignInUseTheAccountAndSignOut)
     auto noPlaylist = kinora({ "add", video, "No such list" });
     EXPECT_EQ(noPlaylist.status, 1);
     EXPECT_EQ(noPlaylist.err, "kinora: no playlist titled \"No such list\"\n");
+
+    // Input that names nothing is refused before anything is sent.
+    server.clearRequests();
+    struct Refusal {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const std::vector<Refusal> refusals {
+        { { "comment", video, "" }, "kinora: the comment is empty\n" },
+        { { "comment", video, "  \n\t " }, "kinora: the comment is empty\n" },
+        { { "comment", video, "Hello", "--reply-to", "" }, "kinora: --reply-to needs the ID of the comment to reply to\n" },
+        { { "comment", video, "Hello", "--reply-to", " " }, "kinora: --reply-to needs the ID of the comment to reply to\n" },
+        { { "comment", "../../etc", "Hello" }, "kinora: \"../../etc\" is neither a video ID nor a video link\n" },
+        { { "rate", "abc", "like" }, "kinora: \"abc\" is neither a video ID nor a video link\n" },
+        { { "add", "https://example.com/watch?v=../../etc", "favorites" }, "is neither a video ID nor a video link" },
+        { { "playlist-new", "   " }, "kinora: Please enter a name.\n" },
+    };
+    for (const auto& refusal : refusals) {
+        auto outcome = kinora(refusal.arguments);
+        EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(refusal.arguments);
+        EXPECT_NE(outcome.err.find(refusal.err), std::string::npos) << outcome.err;
+    }
+    EXPECT_TRUE(server.requests().empty()) << server.requests().front().path;
 
     auto signout = kinora({ "signout" });
     ASSERT_EQ(signout.status, 0) << signout.err;

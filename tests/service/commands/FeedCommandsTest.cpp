@@ -1,9 +1,13 @@
 #include "tests/service/ServiceTestSupport.h"
 
 #include "app/commands/KinoraCommandLine.h"
+#include "service/YCStringUtil.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -57,8 +61,8 @@ TEST_F(FeedCommandsTest, FeedAsJsonNamesEveryVideoField)
     ASSERT_EQ(document["entries"].size(), 6u);
     EXPECT_TRUE(document["hasMore"].get<bool>());
     EXPECT_GT(document["totalCount"].get<int>(), 6);
-    const std::set<std::string> videoFields { "videoID", "title", "author", "authorID", "duration", "durationSeconds", "views", "viewCount",
-        "likes", "dislikes", "uploaded", "thumbnail", "commentsURL" };
+    const std::set<std::string> videoFields { "videoID", "title", "author", "userID", "duration", "durationSeconds", "views", "viewCount",
+        "likeCount", "dislikeCount", "uploaded", "uploadDate", "thumbnail", "commentsURL" };
     for (const auto& entry : document["entries"]) {
         EXPECT_EQ(keys(entry), videoFields);
         EXPECT_EQ(entry["videoID"].get<std::string>().size(), 11u);
@@ -122,9 +126,9 @@ TEST_F(FeedCommandsTest, SearchParameters)
     const auto channels = json({ "search", "Kitten", "--channels" });
     EXPECT_EQ(channels["kind"], "channel");
     ASSERT_FALSE(channels["entries"].empty());
-    EXPECT_EQ(keys(channels["entries"][0]),
-        (std::set<std::string> { "title", "author", "description", "uploadCount", "uploads", "subscribers", "views", "thumbnail" }));
-    EXPECT_FALSE(channels["entries"][0]["author"].get<std::string>().empty());
+    EXPECT_EQ(keys(channels["entries"][0]), (std::set<std::string> { "title", "userID", "description", "uploadCount", "uploads", "subscribers",
+                                                "subscriberCount", "views", "viewCount", "thumbnail" }));
+    EXPECT_FALSE(channels["entries"][0]["userID"].get<std::string>().empty());
 }
 
 TEST_F(FeedCommandsTest, VideoCommentsRelatedAndChannel)
@@ -140,7 +144,7 @@ TEST_F(FeedCommandsTest, VideoCommentsRelatedAndChannel)
     const auto comments = json({ "comments", id, "--page-size", "4" });
     EXPECT_EQ(comments["kind"], "comment");
     ASSERT_FALSE(comments["entries"].empty());
-    EXPECT_EQ(keys(comments["entries"][0]), (std::set<std::string> { "author", "authorID", "text", "published", "commentID" }));
+    EXPECT_EQ(keys(comments["entries"][0]), (std::set<std::string> { "author", "userID", "text", "published", "age", "commentID" }));
     auto requests = feedRequests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].path, "/feeds/api/videos/" + id + "/comments");
@@ -155,7 +159,7 @@ TEST_F(FeedCommandsTest, VideoCommentsRelatedAndChannel)
     server().clearRequests();
     const auto profile = json({ "channel", user });
     EXPECT_EQ(profile["kind"], "profile");
-    EXPECT_EQ(profile["entries"][0]["userName"], user);
+    EXPECT_EQ(profile["entries"][0]["userID"], user);
     const auto playlists = json({ "channel", user, "playlists" });
     EXPECT_EQ(playlists["kind"], "playlist");
     const auto activity = json({ "channel", user, "activity", "--page-size", "50" });
@@ -187,7 +191,14 @@ TEST_F(FeedCommandsTest, BadInputFailsWithOneLine)
         { { "feed", "https://example.com/feeds/api/videos" }, 2, "unknown feed" },
         { { "search", "x", "--order", "loudest" }, 2, "unknown order" },
         { { "search", "x", "--duration", "eternal" }, 2, "unknown duration" },
-        { { "video", "../../etc" }, 2, "is not a video ID" },
+        { { "video", "../../etc" }, 2, "is neither a video ID nor a video link" },
+        { { "comments", "https://example.com/watch?v=../../etc" }, 2, "is neither a video ID nor a video link" },
+        { { "video", "\x1b[31m" }, 2, "kinora: \"\\x1b[31m\" is neither a video ID nor a video link\n" },
+        // An empty search is refused before anything is asked of the service.
+        { { "search", "" }, 2, "kinora: the search text is empty\n" },
+        { { "search", "   " }, 2, "kinora: the search text is empty\n" },
+        { { "search", " \t", "--channels" }, 2, "kinora: the search text is empty\n" },
+        { { "feed", "featured", "--page-size", "many" }, 2, "--page-size: must be a number from 1 to 50, not \"many\"" },
         { { "channel", "a/b" }, 2, "is not a user ID" },
         { { "channel", "someone", "friends" }, 2, "unknown channel list" },
         { { "video", "zzzzzzzzzzz" }, 1, "404" },
@@ -203,6 +214,95 @@ TEST_F(FeedCommandsTest, BadInputFailsWithOneLine)
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+TEST_F(FeedCommandsTest, RefusedInputSendsNothing)
+{
+    server().clearRequests();
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+             { "search", "" }, { "search", "  " }, { "video", "../../etc" }, { "related", "abc" } })
+        EXPECT_EQ(run(arguments).status, 2) << ::testing::PrintToString(arguments);
+    EXPECT_TRUE(feedRequests().empty());
+}
+
+// Regions by name or by code, in any case.
+TEST_F(FeedCommandsTest, RegionsByNameOrCode)
+{
+    for (const char* region : { "Germany", "DE", "de", "germany" }) {
+        server().clearRequests();
+        ASSERT_EQ(run({ "--json", "feed", "top_rated", "--region", region, "--page-size", "1" }).status, 0) << region;
+        const auto requests = feedRequests();
+        ASSERT_EQ(requests.size(), 1u) << region;
+        EXPECT_EQ(requests[0].path, "/feeds/api/standardfeeds/DE/top_rated") << region;
+    }
+}
+
+// A video is named by its ID or by any link the application takes for a video link.
+TEST_F(FeedCommandsTest, VideosByIDOrLink)
+{
+    const std::string id = firstVideoID();
+    for (const std::string& argument : { id, server().baseUrl() + "/watch?v=" + id + "&feature=share", server().baseUrl() + "/" + id }) {
+        const auto video = json({ "video", argument });
+        ASSERT_EQ(video["entries"].size(), 1u) << argument;
+        EXPECT_EQ(video["entries"][0]["videoID"], id) << argument;
+    }
+}
+
+// Across the commands a field has one name and one type: counts are numbers beside their
+// display text, the user ID is "userID", and dates are ISO 8601 beside their display text.
+TEST_F(FeedCommandsTest, OneNameAndOneTypePerField)
+{
+    const std::string id = firstVideoID();
+    std::string user;
+    server().withCatalogue([&](const sim::Catalogue& catalogue) { user = catalogue.videos().front().uploader; });
+    const std::vector<std::vector<std::string>> commands {
+        { "feed", "most_viewed", "--page-size", "5" }, { "search", "Kitten", "--channels", "--page-size", "5" }, { "video", id },
+        { "comments", id, "--page-size", "5" }, { "channel", user }, { "channel", user, "playlists" },
+        { "channel", user, "activity", "--page-size", "10" },
+    };
+    std::map<std::string, std::set<std::string>> typesOfField;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& object) {
+        for (const auto& [name, value] : object.items()) {
+            if (value.is_null())
+                continue;
+            typesOfField[name].insert(value.is_number_integer() ? "integer" : value.type_name());
+            if (value.is_object())
+                collect(value);
+        }
+    };
+    std::set<std::string> kinds;
+    for (const auto& command : commands) {
+        const auto document = json(command);
+        ASSERT_FALSE(document["entries"].empty()) << ::testing::PrintToString(command);
+        kinds.insert(document["kind"].get<std::string>());
+        for (const auto& entry : document["entries"]) {
+            collect(entry);
+            if (entry.contains("userID"))
+                continue;
+            // Every kind of entry that has a user names it "userID"; playlists and
+            // activities name none of their own.
+            EXPECT_TRUE(document["kind"] == "playlist" || document["kind"] == "activity") << entry.dump();
+        }
+    }
+    EXPECT_EQ(kinds, (std::set<std::string> { "video", "channel", "comment", "profile", "playlist", "activity" }));
+    for (const auto& [name, types] : typesOfField)
+        EXPECT_EQ(types.size(), 1u) << name << ": " << ::testing::PrintToString(types);
+    for (const char* gone : { "authorID", "userName", "username", "likes", "dislikes" })
+        EXPECT_FALSE(typesOfField.contains(gone)) << gone;
+    for (const char* count : { "viewCount", "subscriberCount", "uploadCount", "videoCount", "likeCount", "durationSeconds" })
+        EXPECT_EQ(typesOfField[count], (std::set<std::string> { "integer" })) << count;
+    for (const char* text : { "views", "subscribers", "uploads", "age", "uploadDate", "videoCountText" })
+        EXPECT_EQ(typesOfField[text], (std::set<std::string> { "string" })) << text;
+
+    // Dates are absolute, with the relative display text beside them.
+    const std::regex iso(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)");
+    const auto comment = json({ "comments", id, "--page-size", "1" })["entries"][0];
+    EXPECT_TRUE(std::regex_match(comment["published"].get<std::string>(), iso)) << comment["published"];
+    EXPECT_NE(comment["age"].get<std::string>().find("ago"), std::string::npos) << comment["age"];
+    const auto video = json({ "video", id })["entries"][0];
+    EXPECT_TRUE(std::regex_match(video["uploaded"].get<std::string>(), iso)) << video["uploaded"];
+    const auto channel = json({ "search", "Kitten", "--channels", "--page-size", "1" })["entries"][0];
+    EXPECT_EQ(YCStringUtil::formatByDecimalStyle(channel["subscriberCount"].get<std::int64_t>()), channel["subscribers"]);
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST(TextTable, AlignsColumnsByCharactersAndCutsLongCells)
     table.addRow({ "a", "Grüße", "1" });
     table.addRow({ "bbb", "A very long title", "1,234" });
     table.addRow({ "c", "two\nlines", "" });
-    // Remote text cannot send escape sequences to the terminal.
+    // Remote text cannot send escape sequences to the terminal: they show as escapes.
     table.addRow({ "d", "\x1b[2Jx\xc2\x9b" "1m", "\x7f" });
     std::ostringstream out;
     table.print(out);
@@ -126,5 +126,5 @@ TEST(TextTable, AlignsColumnsByCharactersAndCutsLongCells)
         "a    Grüße     1\n"
         "bbb  A very …  1,234\n"
         "c    two lin…  \n"
-        "d     [2Jx 1m   \n");
+        "d    \\x1b[2J…  \\x7f\n");
 }
