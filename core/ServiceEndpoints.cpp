@@ -9,7 +9,7 @@ namespace kinora {
 namespace {
 
 std::mutex g_mutex;
-ServiceEndpoints g_current;
+ServiceEndpoints g_current; // guarded by g_mutex
 
 } // namespace
 
@@ -35,7 +35,7 @@ platform::Result<ServiceEndpoints> ServiceEndpoints::withOverride(const std::str
     return endpoints;
 }
 
-const ServiceEndpoints& ServiceEndpoints::current()
+ServiceEndpoints ServiceEndpoints::current()
 {
     std::lock_guard lock(g_mutex);
     return g_current;

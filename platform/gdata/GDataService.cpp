@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gdata/AtomParser.h"
 #include "platform/gdata/EntrySerializer.h"
+#include "platform/gdata/GDataError.h"
 #include "platform/gdata/detail/ResponseCache.h"
 #include "platform/net/HttpFetcher.h"
 
@@ -67,6 +68,11 @@ std::shared_ptr<ServiceTicket> GDataService::failSoon(Error error, ResponseCompl
 
 std::shared_ptr<ServiceTicket> GDataService::send(net::HttpRequest request, ResponseCompletion completion)
 {
+    // Checked before any header is added or the authorizer is asked: a refused address
+    // gets nothing of this configuration.
+    if (m_addressFilter && !m_addressFilter(request.url))
+        return failSoon(Error(kRequestErrorDomain, kRefusedAddressErrorCode, "The address \"" + request.url + "\" is not one of the service's."),
+            std::move(completion));
     auto ticket = std::make_shared<ServiceTicket>();
     addStandardHeaders(request);
     if (!m_authorizer) {
