@@ -119,6 +119,8 @@ struct Server::Impl {
         const bool get = method == "GET" || method == "HEAD";
         if (startsWith(path, "/_sim/"))
             return control(request, response);
+        if (state->drips().matches(path))
+            return drip(response);
         if (startsWith(path, "/feeds/api/")) {
             if (get)
                 return feeds->get(request, response);
@@ -161,6 +163,21 @@ struct Server::Impl {
         response.set_content("Not found\n", "text/plain");
     }
 
+    // Headers at once, then a byte now and then until the drips are released or the
+    // server stops (a client that hangs up ends it too).
+    void drip(httplib::Response& response)
+    {
+        const auto generation = state->drips().generation();
+        response.status = 200;
+        response.set_chunked_content_provider("text/plain", [this, generation](std::size_t, httplib::DataSink& sink) {
+            if (!sink.write(".", 1))
+                return false;
+            if (!state->drips().waitForNextByte(generation, [this] { return state->stopping(); }))
+                sink.done();
+            return true;
+        });
+    }
+
     void control(const httplib::Request& request, httplib::Response& response)
     {
         const auto& path = request.path;
@@ -195,6 +212,17 @@ struct Server::Impl {
             else
                 state->faults().setGlobal(*mode);
             return sendJson(response, 200, { { "fault", true } });
+        }
+        if (path == "/_sim/drip" && method == "POST") {
+            const auto prefix = UrlCoding::value(query, "path");
+            if (prefix.empty() || !startsWith(prefix, "/"))
+                return sendJson(response, 400, { { "error", "expected ?path=/PREFIX" } });
+            state->drips().add(prefix);
+            return sendJson(response, 200, { { "drip", prefix } });
+        }
+        if (path == "/_sim/drip" && method == "DELETE") {
+            state->drips().release();
+            return sendJson(response, 200, nlohmann::json::object());
         }
         if (path == "/_sim/faults" && method == "DELETE") {
             state->faults().clear();
@@ -272,6 +300,7 @@ struct Server::Impl {
     {
         state->resetCatalogue();
         state->faults().clear();
+        state->drips().release();
         state->requestLog().clear();
         state->tokens().clear();
     }
@@ -372,6 +401,7 @@ void Server::stop()
     if (!impl.http)
         return;
     impl.state->setStopping(true);
+    impl.state->drips().release();
     impl.http->stop();
     if (impl.thread.joinable())
         impl.thread.join();
@@ -410,6 +440,18 @@ void Server::setGlobalFault(FaultMode mode)
 {
     if (m_impl->state)
         m_impl->state->faults().setGlobal(mode);
+}
+
+void Server::dripAnswers(const std::string& pathPrefix)
+{
+    if (m_impl->state)
+        m_impl->state->drips().add(pathPrefix);
+}
+
+void Server::releaseDrips()
+{
+    if (m_impl->state)
+        m_impl->state->drips().release();
 }
 
 void Server::clearFaults()

@@ -60,6 +60,11 @@ public:
     void setGlobalFault(FaultMode);
     void clearFaults();
 
+    // Answers to paths starting with the prefix drip: headers, then a body byte every
+    // 100 ms without end, until releaseDrips(), reset() or stop().
+    void dripAnswers(const std::string& pathPrefix);
+    void releaseDrips();
+
     // Requests received (except those of the "/_sim/" control routes), oldest first.
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
