@@ -1,5 +1,6 @@
 #include "core/Preferences.h"
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
@@ -12,12 +13,6 @@ namespace kinora {
 namespace {
 
 constexpr const char* kDomain = "Preferences";
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 } // namespace
 
@@ -63,7 +58,7 @@ platform::Result<platform::Value> Preferences::parseUserValue(const std::string&
     }
     switch (definition->type) {
     case PreferenceType::Boolean: {
-        const std::string word = lowercase(text);
+        const std::string word = platform::asciiLowercased(text);
         if (word == "yes" || word == "true" || word == "1" || word == "on")
             return platform::Value(true);
         if (word == "no" || word == "false" || word == "0" || word == "off")

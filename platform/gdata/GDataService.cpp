@@ -1,6 +1,7 @@
 #include "platform/gdata/GDataService.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/gdata/AtomParser.h"
 #include "platform/gdata/EntrySerializer.h"
 #include "platform/gdata/GDataError.h"
@@ -10,11 +11,6 @@
 namespace platform::gdata {
 
 namespace {
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 } // namespace
 
@@ -177,7 +173,7 @@ std::shared_ptr<ServiceTicket> GDataService::insertEntry(const Entry& entry, con
             return;
         }
         // A service that answers without the created entry still accepted the post.
-        if (isBlank(result->body)) {
+        if (trimmedView(result->body).empty()) {
             completion(posted);
             return;
         }
