@@ -1,9 +1,11 @@
 #include "platform/foundation/OperationQueue.h"
+#include "tests/support/Wait.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using namespace platform;
 
@@ -109,15 +111,25 @@ TEST(OperationQueue, DestructionWaitsForRunningAndDropsWaiting)
 {
     std::atomic<bool> firstFinished { false }, secondRan { false };
     Gate gate;
+    auto second = std::make_shared<BlockOperation>([&] { secondRan = true; });
+    std::thread opener;
     {
         OperationQueue queue(1);
         queue.addOperation([&] {
             gate.passThrough();
             firstFinished = true;
         });
-        queue.addOperation([&] { secondRan = true; });
+        queue.addOperation(second);
         gate.waitForWaiting(1);
-        gate.open();
+        // The first operation is held until the destructor has dropped the waiting one, so
+        // the second cannot start in between; the limit only keeps a fault from hanging.
+        opener = std::thread([&] {
+            kinora::testing::waitUntil([&] { return second->isCancelled(); });
+            gate.open();
+        });
     }
+    opener.join();
     EXPECT_TRUE(firstFinished);
+    EXPECT_TRUE(second->isCancelled());
+    EXPECT_FALSE(secondRan);
 }

@@ -5,6 +5,7 @@
 #include "platform/gdata/Namespaces.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
+#include "tests/support/Wait.h"
 
 #include <optional>
 
@@ -260,8 +261,7 @@ TEST_F(GDataServiceTest, CancelledTicketNeverCompletes)
     bool ran = false;
     auto ticket = service->fetchFeed(url("/feeds/api/standardfeeds/top_rated"), [&](Result<std::shared_ptr<Feed>>) { ran = true; });
     ticket->cancel();
-    while (fetcher->activeCountForTesting() != 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     loop->runUntilIdle();
     EXPECT_FALSE(ran);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
+#include "tests/support/Wait.h"
 
 #include <optional>
 
@@ -189,11 +190,9 @@ TEST_F(HttpFetcherTest, CancelledOrOrphanedCompletionsAreNeverDelivered)
 
     // Cancel once the throttled transfer is under way; it then aborts at its next
     // progress check. The main loop does not run meanwhile, so nothing is delivered yet.
-    while (cancelled->attempts() == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return cancelled->attempts() != 0; }));
     cancelled->cancel();
-    while (fetcher->activeCountForTesting() != 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     owner.reset();
     loop->runUntilIdle();
     EXPECT_FALSE(cancelledRan);
@@ -206,8 +205,7 @@ TEST_F(HttpFetcherTest, CancelAfterTheAnswerIsPostedStillWins)
     bool ran = false;
     auto fetch = fetcher->fetch(HttpRequest::get(url("/feeds/api/videos?q=c")), [&](Result<HttpResponse>) { ran = true; });
     // Wait (off the main loop) until the worker has posted the answer.
-    while (fetcher->activeCountForTesting() != 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     fetch->cancel();
     loop->runUntilIdle();
     EXPECT_FALSE(ran);

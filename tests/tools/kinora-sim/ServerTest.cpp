@@ -1,5 +1,7 @@
 #include "SimTestSupport.h"
 
+#include "tests/support/Wait.h"
+
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -138,8 +140,7 @@ TEST_F(ServerTest, StopEndsAThrottledStreamPromptly)
             return true;
         });
     });
-    while (!started)
-        std::this_thread::yield();
+    EXPECT_TRUE(kinora::testing::waitUntil([&] { return started.load(); })) << "the stream never started";
     local.stop(); // would take hours if the stream ran to its end
     reader.join();
     EXPECT_FALSE(local.isRunning());
