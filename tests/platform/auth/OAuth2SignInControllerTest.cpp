@@ -38,6 +38,8 @@ std::string replaceQueryValue(std::string url, const std::string& name, const st
 // change that address first.
 class Browser {
 public:
+    static constexpr std::chrono::seconds kBrowserTimeLimit { 20 };
+
     using Rewrite = std::function<std::string(const std::string& redirect)>;
 
     explicit Browser(Rewrite rewrite = {}) : m_rewrite(std::move(rewrite)) {}
@@ -53,13 +55,17 @@ public:
         m_threads.emplace_back([url, rewrite = m_rewrite] {
             auto request = platform::net::HttpRequest::get(url);
             request.maxRedirects = 0;
+            // Bounded, so that the destructor's join cannot outwait a test that failed.
+            request.totalTimeout = kBrowserTimeLimit;
             auto consent = platform::net::perform(request);
             if (!consent || consent->status != 302)
                 return;
             auto next = consent->headers.value("Location");
             if (rewrite)
                 next = rewrite(next);
-            (void)platform::net::perform(platform::net::HttpRequest::get(next));
+            auto back = platform::net::HttpRequest::get(next);
+            back.totalTimeout = kBrowserTimeLimit;
+            (void)platform::net::perform(back);
         });
         return true;
     }
