@@ -14,24 +14,27 @@ namespace {
 // Lets a test hold operations inside main() and release them at will.
 class Gate {
 public:
+    static constexpr std::chrono::seconds kLimit { 20 };
+
     void open()
     {
         std::lock_guard lock(m_mutex);
         m_open = true;
         m_changed.notify_all();
     }
+    // The waits have a limit so that a fault fails the test instead of hanging it.
     void passThrough()
     {
         std::unique_lock lock(m_mutex);
         ++m_waiting;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
+        m_changed.wait_for(lock, kLimit, [this] { return m_open; });
         --m_waiting;
     }
-    void waitForWaiting(int count)
+    bool waitForWaiting(int count)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_waiting >= count; });
+        return m_changed.wait_for(lock, kLimit, [&] { return m_waiting >= count; });
     }
     int waiting()
     {
@@ -66,7 +69,7 @@ TEST(OperationQueue, RunsAtMostWidthAtOnceInOrder)
             --running;
         });
     }
-    gate.waitForWaiting(2);
+    ASSERT_TRUE(gate.waitForWaiting(2));
     EXPECT_EQ(gate.waiting(), 2);
     EXPECT_EQ(queue.operationCount(), 5u);
     gate.open();
@@ -120,7 +123,7 @@ TEST(OperationQueue, DestructionWaitsForRunningAndDropsWaiting)
             firstFinished = true;
         });
         queue.addOperation(second);
-        gate.waitForWaiting(1);
+        ASSERT_TRUE(gate.waitForWaiting(1));
         // The first operation is held until the destructor has dropped the waiting one, so
         // the second cannot start in between; the limit only keeps a fault from hanging.
         opener = std::thread([&] {
