@@ -1,6 +1,7 @@
 #include "GDataTestSupport.h"
 
 #include "platform/gdata/AtomParser.h"
+#include "platform/gdata/GDataError.h"
 #include "platform/gdata/GDataService.h"
 #include "platform/gdata/Namespaces.h"
 #include "platform/net/HttpError.h"
@@ -285,6 +286,49 @@ TEST_F(GDataServiceTest, QueryAppendsEncodedParametersInOrder)
     auto page = wait<std::shared_ptr<Feed>>([&](auto done) { service->fetchFeed(query, done); });
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(lastRequest().query, "q=cats%20%26%20dogs%2F%C3%BC&max-results=24&start-index=1");
+}
+
+// Counts the requests it is asked to authorize.
+class CountingAuthorizer final : public Authorizer {
+public:
+    explicit CountingAuthorizer(std::string token) : m_token(std::move(token)) {}
+    void authorizeRequest(net::HttpRequest request, Completion done) override
+    {
+        ++asked;
+        request.headers.set("Authorization", "Bearer " + m_token);
+        done(std::move(request));
+    }
+    int asked { 0 };
+
+private:
+    std::string m_token;
+};
+
+TEST_F(GDataServiceTest, RefusedAddressesFailWithoutAskingTheAuthorizerOrSending)
+{
+    auto service = makeService("DEVKEY");
+    auto authorizer = std::make_shared<CountingAuthorizer>(server().issueAccessToken());
+    service->setAuthorizer(authorizer);
+    std::vector<std::string> asked;
+    service->setAddressFilter([&](const std::string& address) {
+        asked.push_back(address);
+        return address.find("/refused/") == std::string::npos;
+    });
+    server().clearRequests();
+
+    auto refused = feed(*service, url("/refused/feeds/api/standardfeeds/top_rated"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().domain(), kRequestErrorDomain);
+    EXPECT_EQ(refused.error().code(), kRefusedAddressErrorCode);
+    EXPECT_EQ(authorizer->asked, 0);
+    EXPECT_TRUE(server().requests().empty());
+
+    // An accepted address is sent as before, with the key and the authorization.
+    auto accepted = feed(*service, url("/feeds/api/standardfeeds/top_rated"));
+    ASSERT_TRUE(accepted.ok()) << accepted.error().localizedDescription();
+    EXPECT_EQ(authorizer->asked, 1);
+    EXPECT_EQ(lastRequest().header("X-GData-Key"), "key=DEVKEY");
+    EXPECT_EQ(asked, (std::vector<std::string> { url("/refused/feeds/api/standardfeeds/top_rated"), url("/feeds/api/standardfeeds/top_rated") }));
 }
 
 } // namespace
