@@ -88,6 +88,29 @@ TEST_F(HttpFetcherTest, RetriesTransientFailuresOnly)
     }
 }
 
+TEST_F(HttpFetcherTest, ARetryAfterADelayIsTakenByOneOfSeveralWaitingWorkers)
+{
+    // A retry waits in the queue; quick fetches keep both workers busy meanwhile, so that
+    // afterwards both wait for the same retry. The one that takes it frees its queue entry
+    // while the other is still waiting on its time (a use after free, seen under ASan).
+    makeFetcher(RetryPolicy { 2, RetryPolicy::Duration(300), 1.0, RetryPolicy::Duration(300) });
+    const std::string video = streamVideo();
+    for (int round = 0; round < 3; ++round) {
+        server().setFault(video, sim::FaultMode::answering(503).forRequests(1));
+        HttpRequest request = HttpRequest::get(server().streamUrl(video, 18));
+        request.setByteRange(0, 99);
+        std::optional<Result<HttpResponse>> retried;
+        auto fetch = fetcher->fetch(request, [&](Result<HttpResponse> result) { retried.emplace(std::move(result)); });
+        int quick = 0;
+        for (int i = 0; i < 4; ++i)
+            fetcher->fetch(HttpRequest::get(url("/feeds/api/videos?q=round" + std::to_string(i))), [&](Result<HttpResponse>) { ++quick; });
+        ASSERT_TRUE(waitFor([&] { return retried.has_value() && quick == 4; }));
+        ASSERT_TRUE(retried->ok()) << retried->error().localizedDescription();
+        EXPECT_EQ(fetch->attempts(), 2);
+        EXPECT_EQ((*retried)->body.size(), 100u);
+    }
+}
+
 TEST_F(HttpFetcherTest, RetriesRefusedConnectionsThenReportsATransportError)
 {
     sim::Server closed(1);
