@@ -4,6 +4,7 @@
 #include "cache/KNVideo.h"
 #include "cache/streaminfo/StreamInfoParser.h"
 #include "core/VideoID.h"
+#include "platform/foundation/MainThreadHandoff.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpSession.h"
 
@@ -17,12 +18,25 @@ namespace {
 
 std::atomic<std::size_t> g_inFlight { 0 };
 
+// Counts a resolution from its start until its outcome is handed on, however it ends.
+class InFlight {
+public:
+    InFlight() { ++g_inFlight; }
+    ~InFlight() { --g_inFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
 } // namespace
 
 YCContentURLFetchService::YCContentURLFetchService(std::weak_ptr<YCContentURLFetchServiceDelegate> delegate)
-    : m_delegate(std::move(delegate))
+    : m_shared(std::make_shared<Shared>())
+    , m_timeLimit(platform::net::HttpSession::kSmallRequestTimeout)
 {
+    m_shared->delegate = std::move(delegate);
 }
+
+YCContentURLFetchService::~YCContentURLFetchService() = default;
 
 std::shared_ptr<YCContentURLFetchService> YCContentURLFetchService::create(std::weak_ptr<YCContentURLFetchServiceDelegate> delegate)
 {
@@ -31,20 +45,25 @@ std::shared_ptr<YCContentURLFetchService> YCContentURLFetchService::create(std::
 
 std::weak_ptr<YCContentURLFetchServiceDelegate> YCContentURLFetchService::delegate() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_delegate;
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->delegate;
 }
 
 void YCContentURLFetchService::setDelegate(std::weak_ptr<YCContentURLFetchServiceDelegate> delegate)
 {
-    std::lock_guard lock(m_mutex);
-    m_delegate = std::move(delegate);
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->delegate = std::move(delegate);
 }
 
 std::string YCContentURLFetchService::videoID() const
 {
     std::lock_guard lock(m_mutex);
     return m_videoID;
+}
+
+void YCContentURLFetchService::setTimeLimit(std::chrono::seconds limit)
+{
+    m_timeLimit = limit;
 }
 
 std::optional<std::string> YCContentURLFetchService::decodeFromPercentEscapeString(std::string_view text)
@@ -54,7 +73,7 @@ std::optional<std::string> YCContentURLFetchService::decodeFromPercentEscapeStri
 
 std::string YCContentURLFetchService::videoInfoURL(const std::string& videoID)
 {
-    const auto& endpoints = ServiceEndpoints::current();
+    const auto endpoints = ServiceEndpoints::current();
     return endpoints.plainRoot(endpoints.webHost) + "/get_video_info?&video_id=" + videoID + "&el=v&ps=default&eurl=&gl=US&hl=en";
 }
 
@@ -74,62 +93,58 @@ void YCContentURLFetchService::fetchContentURLOfVideoID(const std::string& video
         std::lock_guard lock(m_mutex);
         m_videoID = videoID;
     }
-    ++g_inFlight;
     // The thread resolves the ID it was started for, so two requests in quick
-    // succession each get their own answer. It holds the service until it has delivered.
-    std::thread([self = shared_from_this(), videoID] {
-        self->getVideoInfo(videoID);
-    }).detach();
+    // succession each get their own answer.
+    m_workers.start([shared = m_shared, videoID, timeLimit = m_timeLimit, counted = std::make_shared<InFlight>()](std::stop_token stop) {
+        deliver(*shared, getVideoInfo(videoID, timeLimit, stop), stop);
+    });
 }
 
-namespace {
-
-platform::Result<std::vector<platform::Dictionary>> resolve(const std::string& videoID)
+platform::Result<std::vector<platform::Dictionary>> YCContentURLFetchService::getVideoInfo(const std::string& videoID, std::chrono::seconds timeLimit, std::stop_token stop)
 {
-    // The ID goes into the query as it is; one that is not of the service's form could
-    // change the request, so it is not sent.
-    if (!isValidVideoID(videoID))
-        return platform::Error(kVideoInfoErrorDomain, kVideoInfoInvalidID, "\"" + videoID + "\" is not a video ID of the service.");
-    auto response = platform::net::perform(platform::net::HttpRequest::get(YCContentURLFetchService::videoInfoURL(videoID)));
-    if (!response)
-        return platform::Error(kVideoInfoErrorDomain, kVideoInfoUnreachable, "Cannot reach the service: " + response.error().localizedDescription());
-    if (!response->isSuccess())
-        return platform::Error(kVideoInfoErrorDomain, kVideoInfoStatus, "The service answered the request for the video's streams with status " + std::to_string(response->status) + ".");
-    if (auto records = StreamInfoParser::streamInfosOfVideoInfo(response->body))
-        return std::move(*records);
-    return platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams, StreamInfoParser::failureOfVideoInfo(response->body));
-}
-
-} // namespace
-
-void YCContentURLFetchService::getVideoInfo(const std::string& videoID)
-{
-    platform::Result<std::vector<platform::Dictionary>> records = platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams);
     try {
-        records = resolve(videoID);
+        // The ID goes into the query as it is; one that is not of the service's form
+        // could change the request, so it is not sent.
+        if (!isValidVideoID(videoID))
+            return platform::Error(kVideoInfoErrorDomain, kVideoInfoInvalidID, "\"" + videoID + "\" is not a video ID of the service.");
+        auto request = platform::net::HttpRequest::get(videoInfoURL(videoID));
+        request.totalTimeout = timeLimit;
+        platform::net::HttpSession session;
+        auto response = session.perform(request, [&stop] { return stop.stop_requested(); });
+        if (!response)
+            return platform::Error(kVideoInfoErrorDomain, kVideoInfoUnreachable, "Cannot reach the service: " + response.error().localizedDescription());
+        if (!response->isSuccess())
+            return platform::Error(kVideoInfoErrorDomain, kVideoInfoStatus, "The service answered the request for the video's streams with status " + std::to_string(response->status) + ".");
+        if (auto records = StreamInfoParser::streamInfosOfVideoInfo(response->body))
+            return std::move(*records);
+        return platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams, StreamInfoParser::failureOfVideoInfo(response->body));
     } catch (const std::exception&) {
-        records = platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams, "The service's answer about the video could not be read.");
+        return platform::Error(kVideoInfoErrorDomain, kVideoInfoNoStreams, "The service's answer about the video could not be read.");
     }
-    deliver(std::move(records));
 }
 
-void YCContentURLFetchService::deliver(platform::Result<std::vector<platform::Dictionary>> records)
+void YCContentURLFetchService::deliver(const Shared& shared, platform::Result<std::vector<platform::Dictionary>> records, std::stop_token stop)
 {
-    // The delegate is read on the main thread, where it is used; the task keeps the
-    // service until then.
-    auto self = shared_from_this();
+    if (stop.stop_requested())
+        return;
+    // The delegate is read just before delivery; the task holds it weakly.
+    std::weak_ptr<YCContentURLFetchServiceDelegate> delegate;
+    {
+        std::lock_guard lock(shared.mutex);
+        delegate = shared.delegate;
+    }
     if (records) {
-        platform::RunLoop::performOnMain([self, records = std::move(*records)] {
-            if (auto delegate = self->delegate().lock())
-                delegate->didFetchVideoInfo(records);
-        }, platform::Wait::Yes);
+        // Waits for the delegate to take the list, unless the service is destroyed meanwhile.
+        platform::performOnMainUnlessStopped([delegate, records = std::move(*records)] {
+            if (auto receiver = delegate.lock())
+                receiver->didFetchVideoInfo(records);
+        }, stop);
     } else {
-        platform::RunLoop::performOnMain([self, error = records.error()] {
-            if (auto delegate = self->delegate().lock())
-                delegate->failedFetchVideoInfoWithError(error);
+        platform::RunLoop::performOnMain([delegate, error = records.error()] {
+            if (auto receiver = delegate.lock())
+                receiver->failedFetchVideoInfoWithError(error);
         });
     }
-    --g_inFlight;
 }
 
 } // namespace kinora

@@ -3,6 +3,7 @@
 #include "core/PreferenceKeys.h"
 #include "core/YCRegionService.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
@@ -17,12 +18,6 @@ namespace kinora {
 namespace {
 
 constexpr const char* kDomain = "Preferences";
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::mutex g_hiddenChecksMutex;
 std::map<std::string, std::function<bool()>> g_hiddenChecks; // guarded by g_hiddenChecksMutex
@@ -88,7 +83,7 @@ platform::Result<platform::Value> Preferences::parseUserValue(const std::string&
     }
     switch (definition->type) {
     case PreferenceType::Boolean: {
-        const std::string word = lowercase(text);
+        const std::string word = platform::asciiLowercased(text);
         if (word == "yes" || word == "true" || word == "1" || word == "on")
             return platform::Value(true);
         if (word == "no" || word == "false" || word == "0" || word == "off")

@@ -13,7 +13,7 @@ namespace kinora {
 namespace {
 
 std::mutex g_mutex;
-ServiceEndpoints g_current;
+ServiceEndpoints g_current; // guarded by g_mutex
 
 // A host name of dot-separated labels (letters, digits and inner hyphens, 1 to 63 each),
 // an IPv4 address in its four-part form, or a bracketed IPv6 literal.
@@ -72,7 +72,7 @@ platform::Result<ServiceEndpoints> ServiceEndpoints::withOverride(const std::str
     return endpoints;
 }
 
-const ServiceEndpoints& ServiceEndpoints::current()
+ServiceEndpoints ServiceEndpoints::current()
 {
     std::lock_guard lock(g_mutex);
     return g_current;

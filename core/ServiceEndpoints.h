@@ -33,8 +33,10 @@ struct ServiceEndpoints {
     // "http://host[:port]" or "https://host[:port]" with nothing after an optional "/".
     static platform::Result<ServiceEndpoints> withOverride(const std::string& url);
 
-    // The process-wide configuration (the real service unless an override was applied).
-    static const ServiceEndpoints& current();
+    // A copy of the process-wide configuration (the real service unless an override was
+    // applied). A copy, because resolver and suggestion threads read it while the main
+    // thread may set another.
+    static ServiceEndpoints current();
     static void setCurrent(ServiceEndpoints);
     // Applies an explicit override, else KINORA_SERVICE if set; keeps the defaults otherwise.
     static platform::Status configure(const std::optional<std::string>& overrideURL);

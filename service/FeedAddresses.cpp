@@ -1,6 +1,8 @@
 #include "service/FeedAddresses.h"
 
+#include "core/ServiceEndpoints.h"
 #include "core/YCRegionService.h"
+#include "platform/net/UrlOrigin.h"
 #include "service/UrlEncoded.h"
 #include "service/YCGDataServiceGoogleYoutube.h"
 
@@ -102,6 +104,12 @@ std::string FeedAddresses::userFeed(const std::string& userID, const std::string
 std::string FeedAddresses::activity(const std::string& userID)
 {
     return YCGDataServiceGoogleYoutube::youTubeActivityFeedURLForUserID(userID);
+}
+
+bool FeedAddresses::isOnFeedHost(const std::string& url)
+{
+    const auto endpoints = ServiceEndpoints::current();
+    return platform::net::isSameOrigin(url, endpoints.secureRoot(endpoints.feedHost));
 }
 
 } // namespace kinora

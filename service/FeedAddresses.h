@@ -45,6 +45,10 @@ public:
     static std::string myProfile() { return userProfile("default"); }
     static std::string myFeed(const std::string& feed) { return userFeed("default", feed); }
     static std::string newSubscriptionVideos() { return myFeed("newsubscriptionvideos"); }
+
+    // Whether an address (one taken from a document, such as a next, edit or content
+    // link) has the feed root's origin: scheme, host and port.
+    static bool isOnFeedHost(const std::string& url);
 };
 
 } // namespace kinora

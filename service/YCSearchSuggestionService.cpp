@@ -2,32 +2,18 @@
 
 #include "core/ServiceEndpoints.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/net/HttpSession.h"
 #include "service/UrlEncoded.h"
 
 #include <nlohmann/json.hpp>
-#include <thread>
 
 namespace kinora {
-
-namespace {
-
-std::string trimmed(const std::string& text)
-{
-    constexpr const char* kWhitespace = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(kWhitespace);
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(kWhitespace);
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 std::string YCSearchSuggestionService::suggestionURL(const std::string& text)
 {
     const auto& endpoints = ServiceEndpoints::current();
-    return endpoints.plainRoot(endpoints.suggestionHost) + "/complete/search?client=youtube&ds=yt&q=" + urlEncoded(trimmed(text));
+    return endpoints.plainRoot(endpoints.suggestionHost) + "/complete/search?client=youtube&ds=yt&q=" + urlEncoded(platform::trimmed(text));
 }
 
 std::optional<std::vector<std::string>> YCSearchSuggestionService::parseSuggestions(const std::string& answer)
@@ -48,22 +34,28 @@ std::optional<std::vector<std::string>> YCSearchSuggestionService::parseSuggesti
     return suggestions;
 }
 
+YCSearchSuggestionService::~YCSearchSuggestionService() = default;
+
 void YCSearchSuggestionService::loadSuggestionSearch(const std::string& text)
 {
+    // Counts the fetch until the thread has handed its answer on, however the job ends.
     ++s_inFlight;
-    std::thread([url = suggestionURL(text), delegate = m_delegate] {
-        auto answer = platform::net::perform(platform::net::HttpRequest::get(url));
+    std::shared_ptr<void> counted(nullptr, [](void*) { --s_inFlight; });
+    m_workers.start([url = suggestionURL(text), delegate = m_delegate, timeLimit = m_timeLimit, counted = std::move(counted)](std::stop_token stop) {
+        auto request = platform::net::HttpRequest::get(url);
+        request.totalTimeout = timeLimit;
+        platform::net::HttpSession session;
+        auto answer = session.perform(request, [&stop] { return stop.stop_requested(); });
         std::optional<std::vector<std::string>> suggestions;
         if (answer && answer->isSuccess())
             suggestions = parseSuggestions(answer->body);
-        if (suggestions) {
+        if (suggestions && !stop.stop_requested()) {
             platform::RunLoop::performOnMain([delegate, list = std::move(*suggestions)] {
                 if (auto receiver = delegate.lock())
                     receiver->didReceiveSuggestions(list);
             });
         }
-        --s_inFlight;
-    }).detach();
+    });
 }
 
 } // namespace kinora

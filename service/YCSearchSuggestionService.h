@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/foundation/WorkerThreads.h"
+#include "platform/net/HttpSession.h"
 #include "service/KNSearchSuggestionServiceDelegate.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,15 +14,23 @@
 namespace kinora {
 
 // Fetches search suggestions while the user types. Each request runs on a thread of
-// its own and hands its list to the delegate on the main thread, in the order the
-// answers come back; a failed or unreadable answer produces nothing at all. The
-// delegate is held weakly: an answer for a delegate that is gone is dropped.
+// its own, owned by the service, and hands its list to the delegate on the main thread,
+// in the order the answers come back; a failed or unreadable answer produces nothing at
+// all. Each request ends at the time limit at the latest. The delegate is held weakly:
+// an answer for a delegate that is gone is dropped. Destroying the service stops its
+// requests (nothing more is delivered) and waits for their threads.
 class YCSearchSuggestionService {
 public:
     explicit YCSearchSuggestionService(std::weak_ptr<KNSearchSuggestionServiceDelegate> delegate) : m_delegate(std::move(delegate)) {}
+    ~YCSearchSuggestionService();
+    YCSearchSuggestionService(const YCSearchSuggestionService&) = delete;
+    YCSearchSuggestionService& operator=(const YCSearchSuggestionService&) = delete;
 
     std::weak_ptr<KNSearchSuggestionServiceDelegate> delegate() const { return m_delegate; }
     void setDelegate(std::weak_ptr<KNSearchSuggestionServiceDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // The overall limit of each request (for requests started later).
+    void setTimeLimit(std::chrono::seconds limit) { m_timeLimit = limit; }
 
     // Starts a fetch for the text and returns at once.
     void loadSuggestionSearch(const std::string& text);
@@ -35,7 +46,10 @@ public:
 
 private:
     std::weak_ptr<KNSearchSuggestionServiceDelegate> m_delegate;
+    std::chrono::seconds m_timeLimit { platform::net::HttpSession::kSmallRequestTimeout };
     static inline std::atomic<int> s_inFlight { 0 };
+    // Last, so that its threads are joined before anything else goes.
+    platform::WorkerThreads m_workers { "YCSearchSuggestionService" };
 };
 
 } // namespace kinora

@@ -1,6 +1,7 @@
 #include "service/YCStringUtil.h"
 
 #include "platform/foundation/NumberFormatter.h"
+#include "platform/foundation/StringUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +15,6 @@ namespace {
 std::string twoDigits(std::int64_t value, bool padded)
 {
     return padded ? "0" + std::to_string(value) : std::to_string(value);
-}
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -98,7 +90,7 @@ std::string YCStringUtil::fileSize(std::int64_t bytes)
         std::snprintf(text, sizeof text, "%1.1f GB", gb);
     else
         std::snprintf(text, sizeof text, "%4.1f MB", mb);
-    return trimmed(text);
+    return platform::trimmed(text);
 }
 
 } // namespace kinora

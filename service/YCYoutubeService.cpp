@@ -77,6 +77,8 @@ std::shared_ptr<platform::gdata::GDataService> YCYoutubeService::sharedService(C
         GDataService::Configuration options;
         options.retriesRequests = true;
         service = GDataService::create(options);
+        // Links in documents may name any host; the key and the token go to the feed host only.
+        service->setAddressFilter(&FeedAddresses::isOnFeedHost);
         setupGDateService(*service, safeMode);
         if (configuration == Configuration::NormalWithCache || configuration == Configuration::AnonymousWithCache)
             service->setShouldCacheResponseData(true);
@@ -116,7 +118,7 @@ YCYoutubeService::Configuration YCYoutubeService::configurationForAddress(const 
     Configuration configuration = Configuration::Normal;
     if (!contains(address, "/users/default") && !authRequired)
         configuration = Configuration::Anonymous;
-    const std::string& host = ServiceEndpoints::current().feedHost;
+    const std::string host = ServiceEndpoints::current().feedHost;
     if (address == FeedAddresses::newSubscriptionVideos() || contains(address, host + "/feeds/api/users/")
         || (!nextPage && contains(address, host + "/feeds/api/events?author=")))
         configuration = Configuration::NormalWithCache;

@@ -1,5 +1,6 @@
 #include "platform/auth/FileKeychainBackend.h"
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileSystem.h"
 
 #include <cerrno>
@@ -18,22 +19,6 @@ Error posixError(const std::string& what, const std::filesystem::path& path, int
 {
     return Error(kDomain, code, what + " " + path.string() + ": " + std::strerror(code));
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Owned by this user and closed to group and others.
 bool isPrivate(const struct stat& info)

@@ -1,5 +1,6 @@
 #include "platform/foundation/FileSystem.h"
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Log.h"
 
 #include <cerrno>
@@ -20,26 +21,6 @@ Error posixError(const std::string& what, const std::filesystem::path& path)
     const int code = errno;
     return Error(kDomain, code, what + " " + path.string() + ": " + std::strerror(code));
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int close()
-    {
-        int result = 0;
-        if (m_fd >= 0)
-            result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 // The tag that tar --exclude-caches, borg, restic and other backup tools honour: a
 // directory holding this file (with this exact first line) is left out of backups.

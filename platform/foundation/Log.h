@@ -21,7 +21,9 @@ private:
     std::function<void(const std::string&)> m_previous;
 };
 
-// Fills "%@" (and "%d", "%s") placeholders in order, as the spec's log formats are written.
+// Fills the "%@", "%d" and "%s" placeholders of a platform-style format (log lines,
+// localized texts) with the arguments in order, all as text; "%%" is a percent sign and a
+// placeholder without an argument is left out.
 std::string formatPlaceholders(std::string_view format, std::initializer_list<std::string_view> arguments);
 
 } // namespace platform

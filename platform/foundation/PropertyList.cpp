@@ -1,5 +1,6 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/XmlDocument.h"
 
 #include <unicode/utf8.h>
@@ -34,15 +35,6 @@ std::string nodeText(const xmlNode* node)
 {
     XmlCharPtr content(xmlNodeGetContent(node));
     return content ? reinterpret_cast<const char*>(content.get()) : std::string();
-}
-
-std::string trimmed(const std::string& s)
-{
-    const auto begin = s.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return {};
-    const auto end = s.find_last_not_of(" \t\r\n");
-    return s.substr(begin, end - begin + 1);
 }
 
 Result<Value> readNode(const xmlNode* node, int depth);

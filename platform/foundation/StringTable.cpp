@@ -1,5 +1,7 @@
 #include "platform/foundation/StringTable.h"
 
+#include "platform/foundation/StringUtilities.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -37,15 +39,6 @@ std::optional<std::string> readQuoted(std::string_view line, std::size_t pos)
     return std::nullopt;
 }
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 } // namespace
 
 Result<StringTable> StringTable::parse(std::string_view po)
@@ -72,7 +65,7 @@ Result<StringTable> StringTable::parse(std::string_view po)
         auto end = po.find('\n', start);
         if (end == std::string_view::npos)
             end = po.size();
-        const auto line = trim(po.substr(start, end - start));
+        const auto line = trimmedView(po.substr(start, end - start));
         start = end + 1;
         ++lineNumber;
         if (line.empty() || line.front() == '#')
@@ -82,7 +75,7 @@ Result<StringTable> StringTable::parse(std::string_view po)
             return Error(kDomain, 1, std::string("PO line ") + std::to_string(lineNumber) + ": " + what);
         };
         auto keywordValue = [&](std::string_view keyword) -> std::optional<std::string> {
-            return readQuoted(line, trim(line.substr(keyword.size())).data() - line.data());
+            return readQuoted(line, trimmedView(line.substr(keyword.size())).data() - line.data());
         };
 
         if (line.front() == '"') {

@@ -1,5 +1,6 @@
 #include "platform/gdata/AtomParser.h"
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/foundation/XmlDocument.h"
 #include "platform/gdata/Namespaces.h"
 
@@ -108,21 +109,11 @@ bool is(const xmlChar* name, const char* literal)
     return !std::strcmp(reinterpret_cast<const char*>(name), literal);
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // A non-negative whole number up to max; anything else (signs, fractions, overflow,
 // words) is absent.
 std::optional<std::int64_t> parseNumber(std::string_view text, std::int64_t max)
 {
-    text = trimmed(text);
+    text = trimmedView(text);
     if (text.empty() || text.front() < '0' || text.front() > '9')
         return std::nullopt;
     std::int64_t value = 0;
@@ -488,7 +479,7 @@ void SaxReader::end()
         m_feed->setTitle(std::move(m_text));
         break;
     case Role::EntryId:
-        currentEntry().setIdentifier(std::string(trimmed(m_text)));
+        currentEntry().setIdentifier(std::string(trimmedView(m_text)));
         break;
     case Role::EntryTitle:
         currentEntry().setTitle(std::move(m_text));
@@ -500,29 +491,29 @@ void SaxReader::end()
         currentEntry().setContent(std::move(m_text));
         break;
     case Role::EntryPublished:
-        currentEntry().setPublished(std::string(trimmed(m_text)));
+        currentEntry().setPublished(std::string(trimmedView(m_text)));
         break;
     case Role::EntryUpdated:
-        currentEntry().setUpdated(std::string(trimmed(m_text)));
+        currentEntry().setUpdated(std::string(trimmedView(m_text)));
         break;
     case Role::AuthorName:
     case Role::AuthorUri: {
         // Author is always open around these: its Person was added at its start.
         auto& authors = currentEntry().mutableAuthors();
-        (role == Role::AuthorName ? authors.back().name : authors.back().uri) = std::string(trimmed(m_text));
+        (role == Role::AuthorName ? authors.back().name : authors.back().uri) = std::string(trimmedView(m_text));
         break;
     }
     case Role::Credit:
-        currentEntry().setUploaderUserID(std::string(trimmed(m_text)));
+        currentEntry().setUploaderUserID(std::string(trimmedView(m_text)));
         break;
     case Role::MediaDescription:
         currentEntry().setVideoDescription(std::move(m_text));
         break;
     case Role::Uploaded:
-        currentEntry().setUploaded(std::string(trimmed(m_text)));
+        currentEntry().setUploaded(std::string(trimmedView(m_text)));
         break;
     case Role::VideoId:
-        currentEntry().setVideoID(std::string(trimmed(m_text)));
+        currentEntry().setVideoID(std::string(trimmedView(m_text)));
         break;
     case Role::FirstName:
         currentEntry().setFirstName(std::move(m_text));
@@ -531,13 +522,13 @@ void SaxReader::end()
         currentEntry().setLastName(std::move(m_text));
         break;
     case Role::Username:
-        currentEntry().setUsername(std::string(trimmed(m_text)));
+        currentEntry().setUsername(std::string(trimmedView(m_text)));
         break;
     case Role::CountHint:
         currentEntry().setCountHint(parseCount(m_text));
         break;
     case Role::UserEventType:
-        currentEntry().setUserEventType(std::string(trimmed(m_text)));
+        currentEntry().setUserEventType(std::string(trimmedView(m_text)));
         break;
     case Role::Entry: {
         OpenEntry finished = std::move(m_entries.back());

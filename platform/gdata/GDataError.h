@@ -7,5 +7,7 @@ namespace platform::gdata {
 // request that cannot be made (a delete without an edit link).
 inline constexpr const char* kParseErrorDomain = "platform.gdata.Parse";
 inline constexpr const char* kRequestErrorDomain = "platform.gdata.Request";
+// kRequestErrorDomain code of a request whose address the service's address filter refused.
+inline constexpr int kRefusedAddressErrorCode = 3;
 
 } // namespace platform::gdata

@@ -1,8 +1,10 @@
 #include "platform/gdata/GDataService.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringUtilities.h"
 #include "platform/gdata/AtomParser.h"
 #include "platform/gdata/EntrySerializer.h"
+#include "platform/gdata/GDataError.h"
 #include "platform/gdata/detail/ResponseCache.h"
 #include "platform/foundation/XmlDocument.h"
 #include "platform/net/HttpError.h"
@@ -11,11 +13,6 @@
 namespace platform::gdata {
 
 namespace {
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 std::string textOf(xmlNode* node)
 {
@@ -133,6 +130,11 @@ std::shared_ptr<ServiceTicket> GDataService::failSoon(Error error, ResponseCompl
 
 std::shared_ptr<ServiceTicket> GDataService::send(net::HttpRequest request, ResponseCompletion completion)
 {
+    // Checked before any header is added or the authorizer is asked: a refused address
+    // gets nothing of this configuration.
+    if (m_addressFilter && !m_addressFilter(request.url))
+        return failSoon(Error(kRequestErrorDomain, kRefusedAddressErrorCode, "The address \"" + request.url + "\" is not one of the service's."),
+            std::move(completion));
     auto ticket = std::make_shared<ServiceTicket>();
     addStandardHeaders(request);
     if (!m_authorizer) {
@@ -237,7 +239,7 @@ std::shared_ptr<ServiceTicket> GDataService::insertEntry(const Entry& entry, con
             return;
         }
         // A service that answers without the created entry still accepted the post.
-        if (isBlank(result->body)) {
+        if (trimmedView(result->body).empty()) {
             completion(posted);
             return;
         }

@@ -32,6 +32,10 @@ class ResponseCache;
 // application/atom+xml, text/xml"; deletes carry "If-Match" with the entry's entity tag.
 // One request fetches one page: next links are never followed by the client.
 //
+// Addresses often come from documents (next, edit and content links). With an address
+// filter set, a request whose address it refuses fails with kRefusedAddressErrorCode and
+// nothing is sent, so the key and the authorization reach only the hosts it accepts.
+//
 // With response caching on, each answer that carried an "ETag" is kept (by address) and
 // the next fetch of that address sends "If-None-Match"; a 304 answer is then served from
 // the kept copy.
@@ -56,6 +60,8 @@ public:
     using FeedCompletion = std::function<void(Result<std::shared_ptr<Feed>>)>;
     using EntryCompletion = std::function<void(Result<std::shared_ptr<Entry>>)>;
     using DeleteCompletion = std::function<void(Status)>;
+    // Whether a request may go to an address; asked on the main thread for every request.
+    using AddressFilter = std::function<bool(const std::string& url)>;
 
     // fetcher: the fetcher to run requests on (net::HttpFetcher::shared() when null); it
     // must outlive the service.
@@ -70,6 +76,8 @@ public:
     // The account authorization, or null for unsigned requests.
     std::shared_ptr<Authorizer> authorizer() const { return m_authorizer; }
     void setAuthorizer(std::shared_ptr<Authorizer> authorizer) { m_authorizer = std::move(authorizer); }
+
+    void setAddressFilter(AddressFilter filter) { m_addressFilter = std::move(filter); }
 
     bool shouldCacheResponseData() const { return m_configuration.cachesResponses; }
     // Turning caching off also forgets what was kept.
@@ -103,6 +111,7 @@ private:
     Configuration m_configuration;
     net::HttpFetcher* m_fetcher;
     std::shared_ptr<Authorizer> m_authorizer;
+    AddressFilter m_addressFilter;
     std::unique_ptr<detail::ResponseCache> m_cache;
 };
 

@@ -129,8 +129,9 @@ void HttpFetcher::work()
         }
         const auto first = m_queue.begin();
         if (!first->second.fetch->isCancelled() && first->first > std::chrono::steady_clock::now()) {
-            // A copy: while this worker waits, another one may take the job and free its entry.
-            const auto due = first->first;
+            // A copy: while this worker waits, another may take the job and free its node,
+            // and wait_until reads the time again when it wakes.
+            const TimePoint due = first->first;
             m_changed.wait_until(lock, due);
             continue;
         }

@@ -1,5 +1,7 @@
 #include "platform/net/HttpHeaders.h"
 
+#include "platform/foundation/StringUtilities.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,9 +9,7 @@ namespace platform::net {
 
 bool HttpHeaders::namesEqual(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    return equalsIgnoringAsciiCase(a, b);
 }
 
 void HttpHeaders::set(std::string_view name, std::string value)

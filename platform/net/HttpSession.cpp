@@ -1,5 +1,6 @@
 #include "platform/net/HttpSession.h"
 
+#include "platform/foundation/StringUtilities.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/detail/Curl.h"
 
@@ -11,15 +12,6 @@ namespace platform::net {
 namespace {
 
 using detail::CurlSlist;
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The receive buffer of a streamed transfer (libcurl's default is 16 KiB).
 constexpr long kStreamingBufferBytes = 512 * 1024;
@@ -71,7 +63,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
 {
     auto& transfer = *static_cast<Transfer*>(context);
     const std::size_t bytes = size * count;
-    const std::string_view line = trim(std::string_view(data, bytes));
+    const std::string_view line = platform::trimmedView(std::string_view(data, bytes));
     if (line.starts_with("HTTP/")) {
         // A new response begins (after a redirect or an interim 100): forget the last.
         transfer.head.headers.clear();
@@ -86,7 +78,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* cont
     }
     const auto colon = line.find(':');
     if (colon != std::string_view::npos && colon > 0)
-        transfer.head.headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+        transfer.head.headers.add(std::string(platform::trimmedView(line.substr(0, colon))), std::string(platform::trimmedView(line.substr(colon + 1))));
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/net/HttpResponse.h"
 #include "platform/net/HttpStreamHandler.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,10 @@ namespace platform::net {
 // to turn a failure status into an error. The errors returned are transport errors.
 class HttpSession {
 public:
+    // The overall limit of a small request (a document, a picture, a suggestion list) made
+    // on a thread of its own: a server that drips bytes must not hold that thread forever.
+    static constexpr std::chrono::seconds kSmallRequestTimeout { 30 };
+
     HttpSession();
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;

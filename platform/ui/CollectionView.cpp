@@ -38,13 +38,8 @@ void CollectionView::registerClass(SupplementaryFactory factory, const std::stri
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier, const IndexPath&)
 {
-    auto& pool = m_cellPool[identifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
+    if (auto cell = m_cellPool.take(identifier))
         return cell;
-    }
     auto factory = m_cellFactories.find(identifier);
     std::shared_ptr<CollectionViewCell> cell = factory != m_cellFactories.end() ? factory->second(identifier) : std::make_shared<CollectionViewCell>();
     cell->setReuseIdentifier(identifier);
@@ -55,13 +50,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& identifier, const IndexPath&)
 {
     const std::string key = kind + "/" + identifier;
-    auto& pool = m_supplementaryPool[key];
-    if (!pool.empty()) {
-        auto view = pool.back();
-        pool.pop_back();
-        view->prepareForReuse();
+    if (auto view = m_supplementaryPool.take(key))
         return view;
-    }
     auto factory = m_supplementaryFactories.find(key);
     auto view = factory != m_supplementaryFactories.end() ? factory->second(identifier) : std::make_shared<CollectionReusableView>();
     view->setReuseIdentifier(key);
@@ -90,7 +80,7 @@ void CollectionView::prepareLayout()
 void CollectionView::enqueueCell(const std::shared_ptr<CollectionViewCell>& cell)
 {
     cell->removeFromSuperview();
-    m_cellPool[cell->reuseIdentifier()].push_back(cell);
+    m_cellPool.put(cell->reuseIdentifier(), cell);
 }
 
 void CollectionView::reloadData()
@@ -100,7 +90,7 @@ void CollectionView::reloadData()
     m_visibleCells.clear();
     for (const auto& [section, footer] : m_footers) {
         footer->removeFromSuperview();
-        m_supplementaryPool[footer->reuseIdentifier()].push_back(footer);
+        m_supplementaryPool.put(footer->reuseIdentifier(), footer);
     }
     m_footers.clear();
     m_selected.clear();
@@ -173,7 +163,7 @@ void CollectionView::layoutCells()
             footer->second->setFrame(section.footer);
         } else if (footer != m_footers.end()) {
             footer->second->removeFromSuperview();
-            m_supplementaryPool[footer->second->reuseIdentifier()].push_back(footer->second);
+            m_supplementaryPool.put(footer->second->reuseIdentifier(), footer->second);
             m_footers.erase(footer);
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ListUpdates.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 
 #include <functional>
@@ -90,8 +91,9 @@ private:
     std::weak_ptr<CollectionViewDelegate> m_gridDelegate;
     std::map<std::string, CellFactory> m_cellFactories;
     std::map<std::string, SupplementaryFactory> m_supplementaryFactories;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> m_cellPool;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionReusableView>>> m_supplementaryPool;
+    ReusePool<CollectionViewCell> m_cellPool;
+    // Keyed by kind and identifier ("kind/identifier").
+    ReusePool<CollectionReusableView> m_supplementaryPool;
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> m_visibleCells;
     std::map<int, std::shared_ptr<CollectionReusableView>> m_footers;
     std::set<IndexPath> m_selected;

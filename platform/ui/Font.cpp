@@ -1,5 +1,7 @@
 #include "platform/ui/Font.h"
 
+#include "platform/foundation/StringUtilities.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,19 +9,13 @@ namespace platform::ui {
 
 namespace {
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 bool contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
 
 } // namespace
 
 std::string Font::family() const
 {
-    const std::string name = lower(m_name);
+    const std::string name = asciiLowercased(m_name);
     // Times New Roman and Helvetica are metric-compatible with the Liberation faces, so
     // text measures the same as on the device the layouts were designed for.
     if (contains(name, "times") || contains(name, "georgia") || contains(name, "serif") && !contains(name, "sans"))
@@ -31,13 +27,13 @@ std::string Font::family() const
 
 bool Font::isBold() const
 {
-    const std::string name = lower(m_name);
+    const std::string name = asciiLowercased(m_name);
     return contains(name, "bold") || contains(name, "medium") || contains(name, "heavy");
 }
 
 bool Font::isItalic() const
 {
-    const std::string name = lower(m_name);
+    const std::string name = asciiLowercased(m_name);
     return contains(name, "italic") || contains(name, "oblique");
 }
 

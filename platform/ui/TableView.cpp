@@ -89,13 +89,8 @@ void TableView::registerClass(CellFactory factory, const std::string& identifier
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
 {
-    auto& pool = m_reusePool[identifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
+    if (auto cell = m_reusePool.take(identifier))
         return cell;
-    }
     auto factory = m_factories.find(identifier);
     if (factory == m_factories.end())
         return nullptr;
@@ -150,7 +145,7 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell, const IndexP
     if (auto delegate = m_tableDelegate.lock())
         delegate->didEndDisplayingCell(*this, *cell, path);
     if (!cell->reuseIdentifier().empty())
-        m_reusePool[cell->reuseIdentifier()].push_back(cell);
+        m_reusePool.put(cell->reuseIdentifier(), cell);
 }
 
 std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& path)

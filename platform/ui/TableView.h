@@ -2,6 +2,7 @@
 
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ListUpdates.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -173,7 +174,7 @@ private:
     std::vector<SectionGeometry> m_sections;
     double m_contentHeight { 0 };
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visibleCells;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_reusePool;
+    ReusePool<TableViewCell> m_reusePool;
     std::map<std::string, CellFactory> m_factories;
     int m_cellsCreated { 0 };
 

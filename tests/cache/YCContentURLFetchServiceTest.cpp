@@ -1,4 +1,5 @@
 #include "tests/cache/ServiceDownloadSupport.h"
+#include "tests/support/Wait.h"
 
 namespace kinora::testing {
 namespace {
@@ -88,9 +89,52 @@ TEST_F(YCContentURLFetchServiceTest, EachRequestResolvesItsOwnVideoAndAGoneDeleg
     auto orphaned = YCContentURLFetchService::create(gone);
     orphaned->fetchContentURLOfVideoID(findVideo({ 18 }));
     gone.reset();
-    orphaned.reset(); // the resolution keeps the service; the delegate is simply gone
+    orphaned.reset(); // stops the resolution and waits for its thread
     drain();
     EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(YCContentURLFetchServiceTest, AnAnswerThatNeverEndsFailsAtTheTimeLimit)
+{
+    m_server.dripAnswers("/get_video_info");
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto service = YCContentURLFetchService::create(delegate);
+    service->setTimeLimit(std::chrono::seconds(1));
+    service->fetchContentURLOfVideoID(findVideo({ 18 }));
+    ASSERT_TRUE(m_env.mainLoop().runUntil([&] { return !delegate->outcomes.empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(delegate->outcomes, std::vector<std::string> { "failed" });
+}
+
+TEST_F(YCContentURLFetchServiceTest, DestroyingTheServiceStopsItsRequestAndDeliversNothing)
+{
+    m_server.dripAnswers("/get_video_info");
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto service = YCContentURLFetchService::create(delegate);
+    service->fetchContentURLOfVideoID(findVideo({ 18 }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto requests = m_server.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/get_video_info"; });
+    }));
+    // The default limit is far away: only the stop can end the request now.
+    service.reset();
+    EXPECT_EQ(YCContentURLFetchService::resolutionsInFlightForTesting(), 0u);
+    m_env.mainLoop().runUntilIdle();
+    EXPECT_TRUE(delegate->outcomes.empty());
+}
+
+TEST_F(YCContentURLFetchServiceTest, DestroyingTheServiceWhileItWaitsForTheMainThreadDoesNotDeadlock)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto service = YCContentURLFetchService::create(delegate);
+    m_env.mainLoop().runUntilIdle();
+    service->fetchContentURLOfVideoID(findVideo({ 18 }));
+    // The list is posted to the main loop, which does not run: the thread waits for it.
+    ASSERT_TRUE(waitUntil([&] { return m_env.mainLoop().hasPendingTasks(); }));
+    service.reset();
+    EXPECT_EQ(YCContentURLFetchService::resolutionsInFlightForTesting(), 0u);
+    // The abandoned delivery does not run later either.
+    m_env.mainLoop().runUntilIdle();
+    EXPECT_TRUE(delegate->outcomes.empty());
 }
 
 } // namespace

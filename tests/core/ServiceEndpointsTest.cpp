@@ -29,3 +29,14 @@ TEST(ServiceEndpoints, RefusesAddressesThatAreNotABareServer)
              "http://10.0.0.255" })
         EXPECT_TRUE(ServiceEndpoints::withOverride(url)) << url;
 }
+
+TEST(ServiceEndpoints, CurrentIsASnapshotThatALaterChangeLeavesAlone)
+{
+    ServiceEndpoints::setCurrent(ServiceEndpoints {});
+    // What a resolver thread holds while the main thread points the program elsewhere.
+    const auto& held = ServiceEndpoints::current();
+    ServiceEndpoints::setCurrent(*ServiceEndpoints::withOverride("http://127.0.0.1:8080"));
+    EXPECT_EQ(held.feedHost, "gdata.youtube.com");
+    EXPECT_EQ(ServiceEndpoints::current().feedHost, "127.0.0.1:8080");
+    ServiceEndpoints::setCurrent(ServiceEndpoints {});
+}

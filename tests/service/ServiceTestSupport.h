@@ -108,8 +108,6 @@ protected:
     {
         return waitFor([&] { return delegate.calls.size() >= count; });
     }
-    // Lets any stray completion arrive (for checks that nothing more happens).
-    void settle() { m_loop->runUntil([] { return false; }, std::chrono::milliseconds(200)); }
 
     // Signs the fake session in with a fresh token of the default account.
     void signIn()

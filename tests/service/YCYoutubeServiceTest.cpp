@@ -2,8 +2,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gdata/Namespaces.h"
+#include "platform/net/HttpFetcher.h"
 #include "service/FeedAddresses.h"
 #include "service/YCFeedStringGenerator.h"
+#include "tests/support/Wait.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/Log.h"
 
@@ -74,7 +76,7 @@ TEST_F(YCYoutubeServiceTest, PagesThroughAListWithTheAnonymousConfiguration)
     ASSERT_EQ(delegate->calls[0].name, "feeds");
     ASSERT_FALSE(delegate->calls[0].error) << delegate->calls[0].error->localizedDescription();
     ASSERT_TRUE(delegate->calls[0].entries);
-    EXPECT_EQ(delegate->calls[0].entries->size(), 5u);
+    ASSERT_EQ(delegate->calls[0].entries->size(), 5u);
     EXPECT_EQ(service->loadCount(), 5);
     const int total = service->totalCount();
     EXPECT_GT(total, 5);
@@ -94,7 +96,8 @@ TEST_F(YCYoutubeServiceTest, PagesThroughAListWithTheAnonymousConfiguration)
     service->loadMore();
     ASSERT_TRUE(waitForCalls(*delegate, 2));
     ASSERT_FALSE(delegate->calls[1].error);
-    EXPECT_EQ(delegate->calls[1].entries->size(), 5u);
+    ASSERT_TRUE(delegate->calls[1].entries);
+    ASSERT_EQ(delegate->calls[1].entries->size(), 5u);
     EXPECT_EQ(service->loadCount(), 10);
     EXPECT_EQ(service->totalCount(), total);
     requests = feedRequests();
@@ -126,7 +129,9 @@ TEST_F(YCYoutubeServiceTest, LastPageEndsPaging)
     EXPECT_FALSE(service->hasMore());
     const auto sent = feedRequests().size();
     service->loadMore();
-    settle();
+    // A request would be on the fetcher (or its failure on the main loop) at once.
+    EXPECT_EQ(platform::net::HttpFetcher::shared().activeCountForTesting(), 0u);
+    EXPECT_FALSE(platform::RunLoop::main().hasPendingTasks());
     EXPECT_EQ(feedRequests().size(), sent);
     EXPECT_EQ(delegate->calls.size(), 3u);
     // The genre address keeps its own parameters; max-results comes after them.
@@ -238,6 +243,8 @@ TEST_F(YCYoutubeServiceTest, HeadersFollowTheConfiguration)
     again->loadWithQuery(watchLater);
     ASSERT_TRUE(waitForCalls(*delegate, 4));
     EXPECT_FALSE(delegate->calls[3].error);
+    ASSERT_TRUE(delegate->calls[3].entries);
+    ASSERT_TRUE(delegate->calls[0].entries);
     EXPECT_EQ(delegate->calls[3].entries->size(), delegate->calls[0].entries->size());
     EXPECT_NE(feedRequests().back().header("If-None-Match"), "");
 }
@@ -394,6 +401,7 @@ TEST_F(YCYoutubeServiceTest, DeletesWithTheEntityTagAndNotifiesEvenOnFailure)
     list->loadWithQuery(Query(FeedAddresses::myFeed("subscriptions")));
     ASSERT_TRUE(waitForCalls(*delegate, 1));
     ASSERT_FALSE(delegate->calls[0].error);
+    ASSERT_TRUE(delegate->calls[0].entries);
     ASSERT_FALSE(delegate->calls[0].entries->empty());
     const auto subscription = delegate->calls[0].entries->front();
     ASSERT_TRUE(subscription->isSubscription());
@@ -536,8 +544,7 @@ public:
         m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
+        EXPECT_TRUE(waitUntil([this] { return m_server.is_running(); })) << "the canned server never started";
     }
     ~CannedFeedServer()
     {
@@ -597,6 +604,7 @@ TEST_F(YCYoutubeServiceTest, BrokenAnswersGiveErrorsOrEmptyValues)
     service->loadWithQuery(Query(canned.baseUrl() + "/feeds/api/broken/absurd"));
     ASSERT_TRUE(waitForCalls(*delegate, 1));
     ASSERT_FALSE(delegate->calls[0].error) << delegate->calls[0].error->localizedDescription();
+    ASSERT_TRUE(delegate->calls[0].entries);
     ASSERT_EQ(delegate->calls[0].entries->size(), 1u);
     EXPECT_EQ(service->totalCount(), 0);
     const auto& video = *delegate->calls[0].entries->front();

@@ -1,6 +1,7 @@
 #include "tools/kinora-sim/Catalogue.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringUtilities.h"
 #include "tools/kinora-sim/Random.h"
 
 #include <algorithm>
@@ -151,14 +152,6 @@ std::vector<StreamFormat> streamsFor(Random& random, Playability playability)
     return streams;
 }
 
-std::string asciiLower(std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 platform::Result<Catalogue::Tables> Catalogue::readTables(const std::filesystem::path& dataDirectory)
@@ -268,11 +261,11 @@ void Catalogue::generateVideos(Random& random)
         switch (random.below(4)) {
         case 0: video.title = adjective + " " + noun; break;
         case 1: video.title = adjective + " " + noun + " — " + random.pick(kPhrases); break;
-        case 2: video.title = "How to build a " + asciiLower(noun) + " (" + random.pick(kPhrases) + ")"; break;
+        case 2: video.title = "How to build a " + platform::asciiLowercased(noun) + " (" + random.pick(kPhrases) + ")"; break;
         default: video.title = noun + " #" + std::to_string(random.between(1, 300)) + ": " + adjective; break;
         }
         video.description = random.pick(kSentences) + "\n" + random.pick(kSentences) + "\n" + random.pick(kPhrases);
-        video.keywords = { asciiLower(noun), asciiLower(adjective), video.category };
+        video.keywords = { platform::asciiLowercased(noun), platform::asciiLowercased(adjective), video.category };
         const auto kind = random.below(10);
         video.durationSeconds = static_cast<int>(kind < 3 ? random.between(15, 239) : kind < 8 ? random.between(240, 1200) : random.between(1201, 5400));
         video.viewCount = logUniform(random, 5, 40'000'000);
@@ -313,7 +306,7 @@ void Catalogue::generateMovies(Random& random)
             movie.uploader = m_users[1 + random.below(m_users.size() - 1)].id;
             movie.title = "The " + random.pick(kAdjectives) + " " + random.pick(kNouns) + " (" + std::to_string(random.between(1950, 2014)) + ")";
             movie.description = genre.name + ". " + random.pick(kSentences) + " " + random.pick(kPhrases);
-            movie.keywords = { "movie", asciiLower(genre.code) };
+            movie.keywords = { "movie", platform::asciiLowercased(genre.code) };
             movie.durationSeconds = static_cast<int>(random.between(80 * 60, 170 * 60));
             movie.viewCount = logUniform(random, 1'000, 10'000'000);
             movie.likes = movie.viewCount / random.between(30, 300);

@@ -1,5 +1,6 @@
 #include "tools/kinora-sim/FeedService.h"
 
+#include "platform/foundation/StringUtilities.h"
 #include "tools/kinora-sim/AtomWriter.h"
 #include "tools/kinora-sim/PostedEntry.h"
 #include "tools/kinora-sim/Random.h"
@@ -84,14 +85,6 @@ std::vector<std::string> split(std::string_view text, char separator)
         text.remove_prefix(end + 1);
     }
     return parts;
-}
-
-std::string lower(std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 std::optional<std::size_t> parseCount(const std::string& text)
@@ -302,7 +295,7 @@ std::optional<Reply> applyOrder(const Context& context, std::vector<const Video*
         if (words.empty())
             return std::nullopt;
         by([&](const Video& video) {
-            const auto title = lower(video.title);
+            const auto title = platform::asciiLowercased(video.title);
             double score = 0;
             for (const auto& word : words)
                 score += title.find(word) != std::string::npos ? 2 : 1;
@@ -383,7 +376,7 @@ Reply standardFeed(const Context& context, const std::string& region, const std:
 std::vector<std::string> queryWords(const std::string& q)
 {
     std::vector<std::string> words;
-    for (auto& word : split(lower(q), ' '))
+    for (auto& word : split(platform::asciiLowercased(q), ' '))
         if (!word.empty())
             words.push_back(word);
     return words;
@@ -405,9 +398,9 @@ Reply videoSearch(const Context& context)
             continue;
         if (!words.empty()) {
             const auto* uploader = context.catalogue.user(video.uploader);
-            std::string haystack = lower(video.title + " " + video.description + " " + (uploader ? uploader->displayName : ""));
+            std::string haystack = platform::asciiLowercased(video.title + " " + video.description + " " + (uploader ? uploader->displayName : ""));
             for (const auto& keyword : video.keywords)
-                haystack += " " + lower(keyword);
+                haystack += " " + platform::asciiLowercased(keyword);
             if (!std::all_of(words.begin(), words.end(), [&](const std::string& word) { return haystack.find(word) != std::string::npos; }))
                 continue;
         }
@@ -428,7 +421,7 @@ Reply channelSearch(const Context& context)
     const auto words = queryWords(context.param("q"));
     std::vector<const User*> users;
     for (const auto& user : context.catalogue.users()) {
-        const auto haystack = lower(user.id + " " + user.displayName + " " + user.summary);
+        const auto haystack = platform::asciiLowercased(user.id + " " + user.displayName + " " + user.summary);
         if (std::all_of(words.begin(), words.end(), [&](const std::string& word) { return haystack.find(word) != std::string::npos; }))
             users.push_back(&user);
     }
@@ -782,7 +775,7 @@ Reply answerPost(Context& context, const std::vector<std::string>& segments)
 {
     if (auto rejected = requireSignIn(context))
         return *rejected;
-    const auto contentType = lower(context.request.get_header_value("Content-Type"));
+    const auto contentType = platform::asciiLowercased(context.request.get_header_value("Content-Type"));
     if (contentType.rfind("application/atom+xml", 0) != 0)
         return badRequest("Content-Type " + contentType + " is not a valid input type.");
     auto parsed = PostedEntry::parse(context.request.body);

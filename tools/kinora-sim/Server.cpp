@@ -119,6 +119,8 @@ struct Server::Impl {
         const bool get = method == "GET" || method == "HEAD";
         if (startsWith(path, "/_sim/"))
             return control(request, response);
+        if (state->drips().matches(path))
+            return drip(response);
         if (startsWith(path, "/feeds/api/")) {
             if (get)
                 return feeds->get(request, response);
@@ -159,6 +161,21 @@ struct Server::Impl {
         }
         response.status = 404;
         response.set_content("Not found\n", "text/plain");
+    }
+
+    // Headers at once, then a byte now and then until the drips are released or the
+    // server stops (a client that hangs up ends it too).
+    void drip(httplib::Response& response)
+    {
+        const auto generation = state->drips().generation();
+        response.status = 200;
+        response.set_chunked_content_provider("text/plain", [this, generation](std::size_t, httplib::DataSink& sink) {
+            if (!sink.write(".", 1))
+                return false;
+            if (!state->drips().waitForNextByte(generation, [this] { return state->stopping(); }))
+                sink.done();
+            return true;
+        });
     }
 
     void control(const httplib::Request& request, httplib::Response& response)
@@ -209,6 +226,17 @@ struct Server::Impl {
         if (path == "/_sim/held" && method == "GET") {
             const auto video = UrlCoding::value(query, "video");
             return sendJson(response, 200, { { "video", video }, { "held", state->faults().heldCount(video) } });
+        }
+        if (path == "/_sim/drip" && method == "POST") {
+            const auto prefix = UrlCoding::value(query, "path");
+            if (prefix.empty() || !startsWith(prefix, "/"))
+                return sendJson(response, 400, { { "error", "expected ?path=/PREFIX" } });
+            state->drips().add(prefix);
+            return sendJson(response, 200, { { "drip", prefix } });
+        }
+        if (path == "/_sim/drip" && method == "DELETE") {
+            state->drips().release();
+            return sendJson(response, 200, nlohmann::json::object());
         }
         if (path == "/_sim/faults" && method == "DELETE") {
             state->faults().clear();
@@ -286,6 +314,7 @@ struct Server::Impl {
     {
         state->resetCatalogue();
         state->faults().clear();
+        state->drips().release();
         state->requestLog().clear();
         state->tokens().clear();
     }
@@ -386,6 +415,7 @@ void Server::stop()
     if (!impl.http)
         return;
     impl.state->setStopping(true);
+    impl.state->drips().release();
     impl.http->stop();
     if (impl.thread.joinable())
         impl.thread.join();
@@ -424,6 +454,18 @@ void Server::setGlobalFault(FaultMode mode)
 {
     if (m_impl->state)
         m_impl->state->faults().setGlobal(mode);
+}
+
+void Server::dripAnswers(const std::string& pathPrefix)
+{
+    if (m_impl->state)
+        m_impl->state->drips().add(pathPrefix);
+}
+
+void Server::releaseDrips()
+{
+    if (m_impl->state)
+        m_impl->state->drips().release();
 }
 
 void Server::clearFaults()

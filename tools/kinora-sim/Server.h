@@ -67,6 +67,11 @@ public:
     // The video's streams waiting at their hold point now.
     std::size_t heldCount(const std::string& videoId) const;
 
+    // Answers to paths starting with the prefix drip: headers, then a body byte every
+    // 100 ms without end, until releaseDrips(), reset() or stop().
+    void dripAnswers(const std::string& pathPrefix);
+    void releaseDrips();
+
     // Requests received (except those of the "/_sim/" control routes), oldest first.
     std::vector<RecordedRequest> requests() const;
     void clearRequests();

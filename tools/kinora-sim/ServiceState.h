@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/kinora-sim/Catalogue.h"
+#include "tools/kinora-sim/Drips.h"
 #include "tools/kinora-sim/Faults.h"
 #include "tools/kinora-sim/RequestLog.h"
 #include "tools/kinora-sim/TokenStore.h"
@@ -40,6 +41,7 @@ public:
 
     TokenStore& tokens() { return m_tokens; }
     Faults& faults() { return m_faults; }
+    Drips& drips() { return m_drips; }
     RequestLog& requestLog() { return m_requestLog; }
 
     // "http://127.0.0.1:PORT": the root of every link the stand-in writes. Set once the
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<Catalogue> m_catalogue; // guarded by m_catalogueMutex
     TokenStore m_tokens;
     Faults m_faults;
+    Drips m_drips;
     RequestLog m_requestLog;
     std::string m_baseUrl;
     std::atomic<bool> m_stopping { false };

@@ -1,5 +1,6 @@
 #include "tools/kinora-sim/SuggestionService.h"
 
+#include "platform/foundation/StringUtilities.h"
 #include "tools/kinora-sim/UrlCoding.h"
 
 #include <httplib.h>
@@ -11,14 +12,6 @@ namespace sim {
 
 namespace {
 
-std::string lower(std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 void SuggestionService::get(const httplib::Request& request, httplib::Response& response)
@@ -26,7 +19,7 @@ void SuggestionService::get(const httplib::Request& request, httplib::Response& 
     const auto mark = request.target.find('?');
     const auto query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
     const auto text = UrlCoding::value(query, "q");
-    const auto needle = lower(text);
+    const auto needle = platform::asciiLowercased(text);
 
     // Titles that start with the text come first, then titles with a word that does.
     std::vector<std::string> suggestions;
@@ -37,7 +30,7 @@ void SuggestionService::get(const httplib::Request& request, httplib::Response& 
             for (const auto& video : m_state.catalogue().videos()) {
                 if (suggestions.size() >= kMaxSuggestions)
                     break;
-                const auto title = lower(video.title);
+                const auto title = platform::asciiLowercased(video.title);
                 const auto at = title.find(needle);
                 const bool matches = wordStart ? (at != std::string::npos && at > 0 && title[at - 1] == ' ') : at == 0;
                 if (matches && seen.insert(title).second)

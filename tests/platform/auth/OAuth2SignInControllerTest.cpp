@@ -40,6 +40,8 @@ std::string replaceQueryValue(std::string url, const std::string& name, const st
 // in order, keeping each answer.
 class Browser {
 public:
+    static constexpr std::chrono::seconds kBrowserTimeLimit { 20 };
+
     using Visits = std::function<std::vector<std::string>(const std::string& redirect)>;
 
     struct Answer {
@@ -60,12 +62,16 @@ public:
         m_threads.emplace_back([this, url] {
             auto request = platform::net::HttpRequest::get(url);
             request.maxRedirects = 0;
+            // Bounded, so that the destructor's join cannot outwait a test that failed.
+            request.totalTimeout = kBrowserTimeLimit;
             auto consent = platform::net::perform(request);
             std::vector<Answer> answers;
             if (consent && consent->status == 302) {
                 const auto redirect = consent->headers.value("Location");
                 for (const auto& next : m_visits ? m_visits(redirect) : std::vector<std::string> { redirect }) {
-                    auto answer = platform::net::perform(platform::net::HttpRequest::get(next));
+                    auto back = platform::net::HttpRequest::get(next);
+                    back.totalTimeout = kBrowserTimeLimit;
+                    auto answer = platform::net::perform(back);
                     answers.push_back(answer ? Answer { answer->status, answer->body } : Answer {});
                 }
             }

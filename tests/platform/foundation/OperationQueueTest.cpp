@@ -1,9 +1,11 @@
 #include "platform/foundation/OperationQueue.h"
+#include "tests/support/Wait.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using namespace platform;
 
@@ -12,24 +14,27 @@ namespace {
 // Lets a test hold operations inside main() and release them at will.
 class Gate {
 public:
+    static constexpr std::chrono::seconds kLimit { 20 };
+
     void open()
     {
         std::lock_guard lock(m_mutex);
         m_open = true;
         m_changed.notify_all();
     }
+    // The waits have a limit so that a fault fails the test instead of hanging it.
     void passThrough()
     {
         std::unique_lock lock(m_mutex);
         ++m_waiting;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
+        m_changed.wait_for(lock, kLimit, [this] { return m_open; });
         --m_waiting;
     }
-    void waitForWaiting(int count)
+    bool waitForWaiting(int count)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_waiting >= count; });
+        return m_changed.wait_for(lock, kLimit, [&] { return m_waiting >= count; });
     }
     int waiting()
     {
@@ -64,7 +69,7 @@ TEST(OperationQueue, RunsAtMostWidthAtOnceInOrder)
             --running;
         });
     }
-    gate.waitForWaiting(2);
+    ASSERT_TRUE(gate.waitForWaiting(2));
     EXPECT_EQ(gate.waiting(), 2);
     EXPECT_EQ(queue.operationCount(), 5u);
     gate.open();
@@ -109,15 +114,25 @@ TEST(OperationQueue, DestructionWaitsForRunningAndDropsWaiting)
 {
     std::atomic<bool> firstFinished { false }, secondRan { false };
     Gate gate;
+    auto second = std::make_shared<BlockOperation>([&] { secondRan = true; });
+    std::thread opener;
     {
         OperationQueue queue(1);
         queue.addOperation([&] {
             gate.passThrough();
             firstFinished = true;
         });
-        queue.addOperation([&] { secondRan = true; });
-        gate.waitForWaiting(1);
-        gate.open();
+        queue.addOperation(second);
+        ASSERT_TRUE(gate.waitForWaiting(1));
+        // The first operation is held until the destructor has dropped the waiting one, so
+        // the second cannot start in between; the limit only keeps a fault from hanging.
+        opener = std::thread([&] {
+            kinora::testing::waitUntil([&] { return second->isCancelled(); });
+            gate.open();
+        });
     }
+    opener.join();
     EXPECT_TRUE(firstFinished);
+    EXPECT_TRUE(second->isCancelled());
+    EXPECT_FALSE(secondRan);
 }

@@ -62,11 +62,33 @@ TEST_F(ReachabilityTest, OverrideForcesTheAnswerAndAnnouncesChanges)
     ::unsetenv("KINORA_WIFI");
 }
 
+namespace {
+
+// Descriptors this process holds open.
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
 TEST_F(ReachabilityTest, NotifierStartsAndStopsCleanly)
 {
     auto monitor = Reachability::create(sysfs.path());
-    // Netlink may be unavailable in a sandbox; either way stopping must not hang.
-    monitor->startNotifier();
+    const std::size_t before = openDescriptors();
+    if (!monitor->startNotifier())
+        GTEST_SKIP() << "no rtnetlink socket in this sandbox";
+    // The watcher holds a netlink socket and a wake-up descriptor while it runs.
+    EXPECT_EQ(openDescriptors(), before + 2);
+    EXPECT_TRUE(monitor->startNotifier()); // already running: no second watcher
+    EXPECT_EQ(openDescriptors(), before + 2);
     monitor->stopNotifier();
-    monitor->startNotifier();
+    EXPECT_EQ(openDescriptors(), before);
+    // It starts again after a stop, and the destructor stops it.
+    EXPECT_TRUE(monitor->startNotifier());
+    monitor.reset();
+    EXPECT_EQ(openDescriptors(), before);
 }

@@ -1,4 +1,6 @@
+#include "platform/foundation/MainThreadHandoff.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/Wait.h"
 #include "platform/foundation/Timer.h"
 
 #include <atomic>
@@ -86,29 +88,86 @@ TEST_F(RunLoopTest, CancelledTimerNeverFires)
 
 TEST_F(RunLoopTest, PerformOnMainFromAnotherThreadWaitsForTheMainLoop)
 {
-    // Shared with the worker, which may outlive the test when it never gets its answer.
-    struct Shared {
-        std::atomic<bool> ranOnMain { false };
-        std::atomic<bool> workerDone { false };
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread worker([shared] {
-        RunLoop::performOnMain([shared] { shared->ranOnMain = RunLoop::isMainThread(); }, Wait::Yes);
-        shared->workerDone = true;
+    // Shared with the worker, which a failing run may have to leave behind.
+    auto ranOnMain = std::make_shared<std::atomic<bool>>(false);
+    auto workerDone = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([ranOnMain, workerDone] {
+        RunLoop::performOnMain([ranOnMain] { *ranOnMain = RunLoop::isMainThread(); }, Wait::Yes);
+        *workerDone = true;
     });
-    const bool done = loop->runUntil([&] { return shared->workerDone.load(); }, 5s);
-    EXPECT_TRUE(done);
-    if (!done) {
-        // A task posted but not run would keep the worker waiting for ever: run what is
-        // there once more, and leave a worker that still waits rather than join it.
-        loop->runUntilIdle();
-        if (!shared->workerDone) {
-            worker.detach();
-            return;
-        }
+    // Posted, and the worker blocks until the main loop runs it.
+    const bool posted = kinora::testing::waitUntil([&] { return loop->hasPendingTasks(); });
+    EXPECT_FALSE(*workerDone);
+    if (!posted || !loop->runUntil([&] { return workerDone->load(); }, 5s)) {
+        // The worker may be blocked for good: leave it rather than hang on join().
+        worker.detach();
+        FAIL() << "the worker's task never ran on the main loop";
     }
     worker.join();
-    EXPECT_TRUE(shared->ranOnMain);
+    EXPECT_TRUE(*ranOnMain);
+}
+
+TEST_F(RunLoopTest, PerformOnMainUnlessStoppedRunsTheTaskWhenTheMainLoopRuns)
+{
+    auto ranOnMain = std::make_shared<std::atomic<bool>>(false);
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    std::thread worker([ranOnMain, result] {
+        const bool ran = performOnMainUnlessStopped([ranOnMain] { *ranOnMain = RunLoop::isMainThread(); }, std::stop_token());
+        *result = ran ? 1 : 0;
+    });
+    if (!loop->runUntil([&] { return result->load() >= 0; }, 5s)) {
+        worker.detach();
+        FAIL() << "the worker never returned";
+    }
+    worker.join();
+    EXPECT_EQ(result->load(), 1);
+    EXPECT_TRUE(*ranOnMain);
+}
+
+TEST_F(RunLoopTest, PerformOnMainUnlessStoppedGivesUpAtAStopAndTheTaskNeverRuns)
+{
+    std::stop_source stop;
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    std::thread worker([ran, result, token = stop.get_token()] {
+        *result = performOnMainUnlessStopped([ran] { *ran = true; }, token) ? 1 : 0;
+    });
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return loop->hasPendingTasks(); }));
+    stop.request_stop();
+    const bool returned = kinora::testing::waitUntil([&] { return result->load() >= 0; });
+    if (!returned) {
+        worker.detach();
+        FAIL() << "the worker did not return at the stop";
+    }
+    worker.join();
+    EXPECT_EQ(result->load(), 0);
+    loop->runUntilIdle();
+    EXPECT_FALSE(*ran);
+}
+
+TEST_F(RunLoopTest, PerformOnMainUnlessStoppedDoesNotWaitForATaskThatStopsItsWaiter)
+{
+    // The task plays an owner destroyed in its own delegate callback: it stops the worker
+    // and waits for it to return, as a destructor joining the worker would.
+    auto stop = std::make_shared<std::stop_source>();
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    auto returnedDuringTheTask = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([stop, result, returnedDuringTheTask] {
+        const bool ran = performOnMainUnlessStopped(
+            [stop, result, returnedDuringTheTask] {
+                stop->request_stop();
+                *returnedDuringTheTask = kinora::testing::waitUntil([&] { return result->load() >= 0; }, 5s);
+            },
+            stop->get_token());
+        *result = ran ? 1 : 0;
+    });
+    if (!loop->runUntil([&] { return result->load() >= 0; }, 10s)) {
+        worker.detach();
+        FAIL() << "the worker never returned";
+    }
+    worker.join();
+    EXPECT_TRUE(*returnedDuringTheTask);
+    EXPECT_EQ(result->load(), 1);
 }
 
 TEST_F(RunLoopTest, PerformOnMainFromMainWithWaitRunsInline)

@@ -151,7 +151,7 @@ TEST_F(AtomParserTest, ChannelProfileSubscriptionPlaylistCommentAndActivityField
     EXPECT_EQ(playlist.kind(), EntryKind::PlaylistLink);
     EXPECT_FALSE(playlist.title().empty());
     EXPECT_EQ(playlist.firstAuthorName(), user.displayName);
-    EXPECT_TRUE(playlist.countHint().has_value());
+    ASSERT_TRUE(playlist.countHint().has_value());
     EXPECT_EQ(playlist.contentSource().rfind(url("/feeds/api/playlists/PL"), 0), 0u);
     if (*playlist.countHint() > 0) {
         EXPECT_EQ(playlist.thumbnails().size(), 4u);

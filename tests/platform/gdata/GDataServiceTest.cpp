@@ -1,10 +1,12 @@
 #include "GDataTestSupport.h"
 
 #include "platform/gdata/AtomParser.h"
+#include "platform/gdata/GDataError.h"
 #include "platform/gdata/GDataService.h"
 #include "platform/gdata/Namespaces.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
+#include "tests/support/Wait.h"
 
 #include <chrono>
 #include <optional>
@@ -263,11 +265,7 @@ TEST_F(GDataServiceTest, CancelledTicketNeverCompletes)
     bool ran = false;
     auto ticket = service->fetchFeed(url("/feeds/api/standardfeeds/top_rated"), [&](Result<std::shared_ptr<Feed>>) { ran = true; });
     ticket->cancel();
-    // Waits off the main loop, within a limit, for the worker to be done with it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fetcher->activeCountForTesting() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ASSERT_EQ(fetcher->activeCountForTesting(), 0u);
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     loop->runUntilIdle();
     EXPECT_FALSE(ran);
 }
@@ -291,6 +289,49 @@ TEST_F(GDataServiceTest, QueryAppendsEncodedParametersInOrder)
     auto page = wait<std::shared_ptr<Feed>>([&](auto done) { service->fetchFeed(query, done); });
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(lastRequest().query, "q=cats%20%26%20dogs%2F%C3%BC&max-results=24&start-index=1");
+}
+
+// Counts the requests it is asked to authorize.
+class CountingAuthorizer final : public Authorizer {
+public:
+    explicit CountingAuthorizer(std::string token) : m_token(std::move(token)) {}
+    void authorizeRequest(net::HttpRequest request, Completion done) override
+    {
+        ++asked;
+        request.headers.set("Authorization", "Bearer " + m_token);
+        done(std::move(request));
+    }
+    int asked { 0 };
+
+private:
+    std::string m_token;
+};
+
+TEST_F(GDataServiceTest, RefusedAddressesFailWithoutAskingTheAuthorizerOrSending)
+{
+    auto service = makeService("DEVKEY");
+    auto authorizer = std::make_shared<CountingAuthorizer>(server().issueAccessToken());
+    service->setAuthorizer(authorizer);
+    std::vector<std::string> asked;
+    service->setAddressFilter([&](const std::string& address) {
+        asked.push_back(address);
+        return address.find("/refused/") == std::string::npos;
+    });
+    server().clearRequests();
+
+    auto refused = feed(*service, url("/refused/feeds/api/standardfeeds/top_rated"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().domain(), kRequestErrorDomain);
+    EXPECT_EQ(refused.error().code(), kRefusedAddressErrorCode);
+    EXPECT_EQ(authorizer->asked, 0);
+    EXPECT_TRUE(server().requests().empty());
+
+    // An accepted address is sent as before, with the key and the authorization.
+    auto accepted = feed(*service, url("/feeds/api/standardfeeds/top_rated"));
+    ASSERT_TRUE(accepted.ok()) << accepted.error().localizedDescription();
+    EXPECT_EQ(authorizer->asked, 1);
+    EXPECT_EQ(lastRequest().header("X-GData-Key"), "key=DEVKEY");
+    EXPECT_EQ(asked, (std::vector<std::string> { url("/refused/feeds/api/standardfeeds/top_rated"), url("/feeds/api/standardfeeds/top_rated") }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpError.h"
 #include "platform/net/HttpFetcher.h"
+#include "tests/support/Wait.h"
 
 #include <chrono>
 #include <functional>
@@ -38,19 +39,6 @@ protected:
         if (!outcome)
             return Error("test", -1, "no completion");
         return std::move(*outcome);
-    }
-
-    // Waits off the main loop (which must not run) until the condition holds; false when
-    // the limit passes first, so a broken fetcher fails the test instead of hanging it.
-    static bool spinUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
     }
 
     std::unique_ptr<HttpFetcher> fetcher;
@@ -100,6 +88,29 @@ TEST_F(HttpFetcherTest, RetriesTransientFailuresOnly)
             EXPECT_TRUE(isHttpStatusError(result.error())) << testCase.name;
             EXPECT_EQ(result.error().code(), testCase.errorCode) << testCase.name;
         }
+    }
+}
+
+TEST_F(HttpFetcherTest, ARetryAfterADelayIsTakenByOneOfSeveralWaitingWorkers)
+{
+    // A retry waits in the queue; quick fetches keep both workers busy meanwhile, so that
+    // afterwards both wait for the same retry. The one that takes it frees its queue entry
+    // while the other is still waiting on its time (a use after free, seen under ASan).
+    makeFetcher(RetryPolicy { 2, RetryPolicy::Duration(300), 1.0, RetryPolicy::Duration(300) });
+    const std::string video = streamVideo();
+    for (int round = 0; round < 3; ++round) {
+        server().setFault(video, sim::FaultMode::answering(503).forRequests(1));
+        HttpRequest request = HttpRequest::get(server().streamUrl(video, 18));
+        request.setByteRange(0, 99);
+        std::optional<Result<HttpResponse>> retried;
+        auto fetch = fetcher->fetch(request, [&](Result<HttpResponse> result) { retried.emplace(std::move(result)); });
+        int quick = 0;
+        for (int i = 0; i < 4; ++i)
+            fetcher->fetch(HttpRequest::get(url("/feeds/api/videos?q=round" + std::to_string(i))), [&](Result<HttpResponse>) { ++quick; });
+        ASSERT_TRUE(waitFor([&] { return retried.has_value() && quick == 4; }));
+        ASSERT_TRUE(retried->ok()) << retried->error().localizedDescription();
+        EXPECT_EQ(fetch->attempts(), 2);
+        EXPECT_EQ((*retried)->body.size(), 100u);
     }
 }
 
@@ -229,9 +240,9 @@ TEST_F(HttpFetcherTest, CancelledOrOrphanedCompletionsAreNeverDelivered)
 
     // Cancel once the throttled transfer is under way; it then aborts at its next
     // progress check. The main loop does not run meanwhile, so nothing is delivered yet.
-    ASSERT_TRUE(spinUntil([&] { return cancelled->attempts() != 0; }));
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return cancelled->attempts() != 0; }));
     cancelled->cancel();
-    ASSERT_TRUE(spinUntil([&] { return fetcher->activeCountForTesting() == 0; }));
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     owner.reset();
     loop->runUntilIdle();
     EXPECT_FALSE(cancelledRan);
@@ -244,7 +255,7 @@ TEST_F(HttpFetcherTest, CancelAfterTheAnswerIsPostedStillWins)
     bool ran = false;
     auto fetch = fetcher->fetch(HttpRequest::get(url("/feeds/api/videos?q=c")), [&](Result<HttpResponse>) { ran = true; });
     // Wait (off the main loop) until the worker has posted the answer.
-    ASSERT_TRUE(spinUntil([&] { return fetcher->activeCountForTesting() == 0; }));
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return fetcher->activeCountForTesting() == 0; }));
     fetch->cancel();
     loop->runUntilIdle();
     EXPECT_FALSE(ran);

@@ -29,6 +29,12 @@ struct KillCase {
     bool determined;
 };
 
+// A failing case names itself instead of printing its bytes.
+void PrintTo(const KillCase& killCase, std::ostream* out)
+{
+    *out << killCase.name;
+}
+
 // The child saves one large change of every kind and is killed with SIGKILL at the given
 // point. Whatever the point, the file must then hold the state before the save or the
 // state after it, and pass SQLite's integrity check.

@@ -53,7 +53,12 @@ public:
     }
     bool open(const std::string& url)
     {
-        m_threads.emplace_back([url] { (void)platform::net::perform(platform::net::HttpRequest::get(url)); });
+        m_threads.emplace_back([url] {
+            auto request = platform::net::HttpRequest::get(url);
+            // Bounded, so that the destructor's join cannot outwait a test that failed.
+            request.totalTimeout = std::chrono::seconds(20);
+            (void)platform::net::perform(request);
+        });
         return true;
     }
 

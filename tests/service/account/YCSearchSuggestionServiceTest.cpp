@@ -2,9 +2,12 @@
 
 #include "core/ServiceEndpoints.h"
 #include "tests/support/AppEnvironment.h"
+#include "tests/support/Wait.h"
 #include "tools/kinora-sim/Server.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using kinora::YCSearchSuggestionService;
 
@@ -83,3 +86,52 @@ TEST(YCSearchSuggestionService, DeliversOnTheMainThreadFromTheStandIn)
     EXPECT_TRUE(gone.expired());
     kinora::ServiceEndpoints::setCurrent({});
 }
+
+namespace {
+
+// The stand-in with every endpoint pointed at it, answers to suggestions dripping.
+class DrippingSuggestions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start().ok());
+        kinora::ServiceEndpoints::setCurrent(*kinora::ServiceEndpoints::withOverride(server.baseUrl()));
+        server.dripAnswers("/complete/search");
+    }
+    void TearDown() override { kinora::ServiceEndpoints::setCurrent({}); }
+
+    bool suggestionsRequested() const
+    {
+        const auto requests = server.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& request) { return request.path == "/complete/search"; });
+    }
+
+    kinora::testing::AppEnvironment environment;
+    sim::Server server;
+};
+
+TEST_F(DrippingSuggestions, TheRequestEndsAtItsTimeLimitWithNothing)
+{
+    auto recorder = std::make_shared<Recorder>();
+    YCSearchSuggestionService service(recorder);
+    service.setTimeLimit(std::chrono::seconds(1));
+    service.loadSuggestionSearch("abc");
+    ASSERT_TRUE(environment.mainLoop().runUntil([] { return YCSearchSuggestionService::fetchesInFlight() == 0; }, std::chrono::seconds(20)));
+    environment.mainLoop().runUntilIdle();
+    EXPECT_TRUE(recorder->received.empty());
+}
+
+TEST_F(DrippingSuggestions, DestroyingTheServiceStopsItsRequest)
+{
+    auto recorder = std::make_shared<Recorder>();
+    auto service = std::make_unique<YCSearchSuggestionService>(recorder);
+    service->loadSuggestionSearch("abc");
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return suggestionsRequested(); }));
+    // The default limit is far away: only the stop can end the request now.
+    service.reset();
+    EXPECT_EQ(YCSearchSuggestionService::fetchesInFlight(), 0);
+    environment.mainLoop().runUntilIdle();
+    EXPECT_TRUE(recorder->received.empty());
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "SimTestSupport.h"
 
+#include "tests/support/Wait.h"
+
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -138,11 +140,41 @@ TEST_F(ServerTest, StopEndsAThrottledStreamPromptly)
             return true;
         });
     });
-    while (!started)
-        std::this_thread::yield();
+    EXPECT_TRUE(kinora::testing::waitUntil([&] { return started.load(); })) << "the stream never started";
     local.stop(); // would take hours if the stream ran to its end
     reader.join();
     EXPECT_FALSE(local.isRunning());
+}
+
+TEST_F(ServerTest, DrippingAnswersSendDotsUntilReleased)
+{
+    Server local(3);
+    ASSERT_TRUE(local.start().ok());
+    local.dripAnswers("/complete/");
+    std::atomic<std::size_t> received { 0 };
+    std::atomic<bool> finished { false };
+    int status = 0;
+    std::string body;
+    std::thread reader([&] {
+        httplib::Client http("127.0.0.1", local.port());
+        auto answer = http.Get("/complete/search?client=youtube&ds=yt&q=a", [&](const char* data, std::size_t length) {
+            body.append(data, length);
+            received += length;
+            return true;
+        });
+        status = answer ? answer->status : -1;
+        finished = true;
+    });
+    // More than one byte arrives, and the answer goes on.
+    const bool dripping = kinora::testing::waitUntil([&] { return received.load() >= 2; });
+    EXPECT_TRUE(dripping);
+    EXPECT_FALSE(finished.load());
+    local.releaseDrips(); // the answer then ends
+    reader.join();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body.find_first_not_of('.'), std::string::npos) << body;
+    // Other paths answer as usual.
+    EXPECT_EQ(httplib::Client("127.0.0.1", local.port()).Get("/more/apps.plist")->status, 200);
 }
 
 } // namespace

@@ -87,7 +87,8 @@ TEST_P(SelectionInputTest, TappingMovesTheCheckmarkAndReportsAtOnceOnlyWhenPushe
     EXPECT_TRUE(env.driver->presentedViewControllers().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(PushedAndModal, SelectionInputTest, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(PushedAndModal, SelectionInputTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Modal" : "Pushed"); });
 
 TEST(SelectionInputCancelTest, CancelDismissesWithoutReporting)
 {
