@@ -17,7 +17,7 @@ public:
     static Result<Value> parse(std::string_view xml);
     static Result<Value> readFile(const std::filesystem::path&);
 
-    // The document of a value. Refuses (and writes nothing for) a value that the reader
+    // The XML text of a value. Refuses (and writes nothing for) a value that the reader
     // would refuse or read back differently (see checkValue()). A None
     // value is written as an empty string, since the format has no null.
     static Result<std::string> serialize(const Value&);

@@ -438,7 +438,8 @@ TEST_F(CacheCommandsTest, AVideoNamedTwiceCountsOnce)
     EXPECT_EQ(json["removed"], nlohmann::json::array({ id(1) }));
 }
 
-// Names hold what the user typed, control characters too; the terminal gets them escaped.
+// Playlist names hold what the user typed, control characters too; the terminal gets them
+// escaped. (Folder names cannot hold them: the destination folder's name is a preference.)
 TEST_F(CacheCommandsTest, NamesAreWrittenEscaped)
 {
     const std::string red = "\x1b[31mRed\x1b[0m";
@@ -448,10 +449,8 @@ TEST_F(CacheCommandsTest, NamesAreWrittenEscaped)
         std::string out;
     };
     const Case cases[] = {
-        { { "folders", "create", red }, "Created folder " + shown + "\n" },
-        { { "folders", "list" }, "* Cache  (0 videos)\n  " + shown + "  (0 videos)\n" },
-        { { "folders", "rename", red, "Tab\there" }, "Renamed folder " + shown + " to Tab\\there\n" },
-        { { "folders", "delete", "Tab\there" }, "Deleted folder Tab\\there\n" },
+        { { "playlists", "create", red }, "Created playlist " + shown + "\n" },
+        { { "playlists", "delete", red }, "Deleted playlist " + shown + "\n" },
         { { "playlists", "create", "Two\nlines" }, "Created playlist Two\\nlines\n" },
         { { "playlists", "list" }, "Two\\nlines  (0 videos)\n" },
         { { "playlists", "show", "Two\nlines" }, "The playlist \"Two\\nlines\" is empty\n" },

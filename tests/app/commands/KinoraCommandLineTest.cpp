@@ -201,6 +201,7 @@ TEST(KinoraCommandLine, TextThePreferencesCannotHoldIsRefusedAndNothingIsLost)
     kinora::testing::TemporaryDirectory home;
     const std::string h = home.path().string();
     ASSERT_EQ(run({ "--home", h, "settings", "set", "UserDefaultMaxDownload", "5" }).status, 0);
+    ASSERT_EQ(run({ "--home", h, "folders", "create", "Travel" }).status, 0);
     ASSERT_EQ(run({ "--home", h, "settings", "set", "UserDefaultCacheDestination", "Travel" }).status, 0);
 
     struct Case {
