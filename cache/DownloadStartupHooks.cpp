@@ -20,6 +20,7 @@ void installDownloadStartupHooks(StartupHooks& hooks, std::function<std::shared_
         configuration.folders = services.folder;
         configuration.reachWifi = reachWifi ? reachWifi() : nullptr;
         configuration.runsDownloads = role == DownloadManagerRole::RunsDownloads;
+        configuration.runLockFile = YCVideoDownloadService::runLockFileOfTheStore();
         auto manager = YCVideoDownloadService::create(std::move(configuration));
         services.cache->setVideoDownloadControl(manager);
         YCVideoDownloadService::setSharedService(std::move(manager));

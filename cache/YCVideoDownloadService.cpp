@@ -135,16 +135,56 @@ void YCVideoDownloadService::start()
     createDirectoriesIfNotExist();
     if (!m_configuration.runsDownloads)
         return;
+    if (takeRunLock())
+        startRunning();
+    m_timer = platform::Timer(platform::RunLoop::main(), kCheckInterval, platform::Timer::Repeats::Yes, [weakThis] {
+        if (auto self = weakThis.lock())
+            self->onTimerFired();
+    });
+}
+
+std::filesystem::path YCVideoDownloadService::runLockFileOfTheStore()
+{
+    return platform::Directories::current().caches / "downloads.lock";
+}
+
+bool YCVideoDownloadService::takeRunLock()
+{
+    if (m_configuration.runLockFile.empty() || m_runLock)
+        return true;
+    auto taken = platform::FileLock::tryAcquire(m_configuration.runLockFile);
+    if (!taken) {
+        // A lock that cannot be made at all (a read-only caches folder) must not stop the
+        // downloads for good; the folder's own errors will tell.
+        platform::logLine("Cannot take the downloads lock: " + taken.error().localizedDescription());
+        return true;
+    }
+    if (!*taken)
+        return false;
+    m_runLock.emplace(std::move(**taken));
+    return true;
+}
+
+void YCVideoDownloadService::startRunning()
+{
     // Its closing check queues nothing: the queue does not exist yet.
     addUncachedVideos();
     // Width 0 until the network rule has been applied, so nothing starts early.
     m_queue = std::make_unique<platform::OperationQueue>(0);
     onNetworkStatusChanged();
     resumeDownloads();
-    m_timer = platform::Timer(platform::RunLoop::main(), kCheckInterval, platform::Timer::Repeats::Yes, [weakThis] {
-        if (auto self = weakThis.lock())
-            self->onTimerFired();
-    });
+}
+
+void YCVideoDownloadService::onTimerFired()
+{
+    if (!m_queue) {
+        // Another process ran the downloads; once it has let go, this one takes over.
+        if (m_stopped || !takeRunLock())
+            return;
+        catchUpWithTheStore();
+        startRunning();
+    }
+    check();
 }
 
 YCVideoDownloadService::~YCVideoDownloadService()
@@ -423,8 +463,12 @@ void YCVideoDownloadService::setMaxConcurrentDownloadCount(int width)
 
 void YCVideoDownloadService::stopAllDownloads()
 {
-    if (!m_queue)
+    if (!m_queue) {
+        // Not running: nor will it take over from another process any more.
+        m_stopped = true;
+        m_timer.invalidate();
         return;
+    }
     // Nothing is queued from now on; the operations already queued start and end at once,
     // so the queue drains.
     m_stopped = true;

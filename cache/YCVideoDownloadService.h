@@ -3,6 +3,7 @@
 #include "cache/DownloadRetrySchedule.h"
 #include "cache/KNVideoDownloadOperationDelegate.h"
 #include "cache/VideoDownloadControl.h"
+#include "platform/foundation/FileLock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/store/FetchedResultsControllerDelegate.h"
@@ -81,9 +82,16 @@ public:
         // still keeps its rules about folders and the destination, and queues videos
         // for the process that runs them, but repairs, resumes and starts nothing.
         bool runsDownloads { true };
+        // The lock that lets one process at a time run the downloads of a store; empty for
+        // none. A manager that should run them but finds the lock held by another process
+        // keeps the rules only, and takes over at a periodic check once the lock is free.
+        std::filesystem::path runLockFile;
     };
 
     static constexpr auto kCheckInterval = std::chrono::seconds(5);
+
+    // The run lock of the downloads of this user's store, beside the downloaded files.
+    static std::filesystem::path runLockFileOfTheStore();
 
     // Start-up: the live list, the observations, the directories, the repair of the
     // store, the queue and its width, the resumption of unfinished downloads, the timer.
@@ -144,6 +152,8 @@ public:
     // The queue the background task waits on; only of a manager that runs downloads.
     platform::OperationQueue& queue() { return *m_queue; }
     bool runsDownloads() const { return m_queue != nullptr; }
+    // Whether this manager was to run the downloads but another process holds the lock.
+    bool waitsForAnotherProcess() const { return m_configuration.runsDownloads && !m_queue; }
     // Operations queued and not yet done with, oldest first.
     const std::vector<std::shared_ptr<DownloadOperation>>& operations() const { return m_operations; }
 
@@ -154,7 +164,7 @@ public:
     void onMaxDownloadChanged();
     void onNetworkStatusChanged();
     void onFolderDeleted();
-    void onTimerFired() { check(); }
+    void onTimerFired();
 
     // KNVideoDownloadOperationDelegate.
     void downloadStartedWithURL(const std::shared_ptr<DownloadOperation>&, const std::string& url) override;
@@ -184,6 +194,11 @@ private:
 
     explicit YCVideoDownloadService(Configuration);
     void start();
+    // Takes the run lock when there is one and it is free; true when this manager may run
+    // the downloads.
+    bool takeRunLock();
+    // Repairs, queues and resumes: the start of running the downloads.
+    void startRunning();
     bool isWifiReachable() const;
     int effectiveMaxDownload() const;
     bool effectiveWifiOnly() const;
@@ -216,6 +231,7 @@ private:
     // download of a video whose first one has just ended.
     std::vector<std::shared_ptr<DownloadOperation>> m_operations;
     platform::Timer m_timer;
+    std::optional<platform::FileLock> m_runLock;
     struct Retry {
         DownloadRetrySchedule schedule;
         std::optional<platform::Clock::TimePoint> due; // none once the retry was queued

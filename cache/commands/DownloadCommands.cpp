@@ -200,6 +200,7 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
         configuration.maxDownloadOverride = options.max;
     if (options.wifiOnly)
         configuration.wifiOnlyOverride = true;
+    configuration.runLockFile = YCVideoDownloadService::runLockFileOfTheStore();
     // This manager runs the downloads in place of the one start-up made, which only
     // keeps the rules.
     YCVideoDownloadService::setSharedService(nullptr);
@@ -231,6 +232,24 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
             manager->resumeCache(video);
         }
         targets.push_back({ id });
+    }
+
+    if (manager->waitsForAnotherProcess()) {
+        // The window (or another download command) runs this store's downloads: the videos
+        // are queued for it, and this command has nothing to wait for.
+        store.cache->save();
+        nlohmann::json queued = nlohmann::json::array();
+        for (const auto& target : targets)
+            queued.push_back(target.videoID);
+        manager.reset();
+        YCVideoDownloadService::setSharedService(nullptr);
+        store.cache->setVideoDownloadControl({});
+        if (json)
+            context.emit({ { "queued", queued }, { "runningElsewhere", true } });
+        else
+            context.out() << "Another Kinora process is running the downloads" << (targets.empty() ? "" : "; it takes these too")
+                          << " (kinora downloads shows their progress)\n";
+        return kSuccess;
     }
 
     const bool terminal = !json && ::isatty(STDOUT_FILENO);

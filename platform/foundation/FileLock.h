@@ -3,6 +3,7 @@
 #include "platform/foundation/Result.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace platform {
 
@@ -14,6 +15,8 @@ class FileLock {
 public:
     // Creates the lock file (mode 0600) when missing and waits until the lock is granted.
     static Result<FileLock> acquire(const std::filesystem::path& lockFile);
+    // Takes the lock when it is free; nothing when another holder has it. Never waits.
+    static Result<std::optional<FileLock>> tryAcquire(const std::filesystem::path& lockFile);
 
     FileLock(FileLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
     FileLock& operator=(FileLock&&) = delete;
@@ -23,6 +26,7 @@ public:
 
 private:
     explicit FileLock(int fd) : m_fd(fd) {}
+    static Result<std::optional<FileLock>> lock(const std::filesystem::path&, bool wait);
 
     int m_fd;
 };

@@ -278,6 +278,37 @@ TEST_F(DownloadCommandsTest, TheFileURLOfADownloadNamesItsFileUnderAnyHome)
     EXPECT_TRUE(readFile(*path) == expectedBytes(videoID, 18));
 }
 
+// One process at a time runs the downloads of a store: a second download command queues
+// its videos for the first and ends at once; a later run downloads what is left.
+TEST_F(DownloadCommandsTest, ASecondDownloadCommandLeavesTheDownloadsToTheFirst)
+{
+    const std::uint64_t size = 2 * 1024 * 1024;
+    const auto first = findVideo({ 18 }, {}, size);
+    const auto second = findVideo({ 18 }, {}, size);
+    m_server.setFault(first, sim::FaultMode::holdingAfter(256 * 1024).forRequests(1));
+    const pid_t running = spawnKinora({ "download", "--", first });
+    ASSERT_TRUE(waitForPartialBytes(first, 256 * 1024));
+
+    const pid_t queuing = spawnKinora({ "download", "--", second });
+    ASSERT_EQ(waitForExit(queuing, std::chrono::seconds(60)), 0) << childErr();
+    EXPECT_NE(childOut().find("Another Kinora process is running the downloads; it takes these too"), std::string::npos) << childOut();
+    openServices();
+    auto queued = m_services.cache->videoOfID(second);
+    ASSERT_TRUE(queued);
+    EXPECT_NE(queued->state(), KNVideoState::Finished);
+    m_services = {};
+
+    m_server.releaseHeld(first);
+    ASSERT_EQ(waitForExit(running), 0);
+    ASSERT_EQ(runKinora({ "download" }), 0) << childErr();
+    openServices();
+    for (const auto& videoID : { first, second }) {
+        auto video = m_services.cache->videoOfID(videoID);
+        ASSERT_TRUE(video) << videoID;
+        EXPECT_EQ(video->state(), KNVideoState::Finished) << videoID;
+    }
+}
+
 TEST_F(DownloadCommandsTest, DownloadsIntoAFolderInTheQualityAsked)
 {
     const auto videoID = findVideo({ 36, 18 });

@@ -105,6 +105,8 @@ protected:
 
     // Makes the manager with operations that transfer nothing.
     void startManager() { startManagerWith(fakeFactory()); }
+    // The run lock of the managers started from now on; none by default.
+    std::filesystem::path m_runLockFile;
     // Makes the manager with real downloads.
     void startRealManager()
     {
@@ -120,6 +122,7 @@ protected:
         configuration.folders = m_services.folder;
         configuration.reachWifi = m_wifi;
         configuration.makeOperation = std::move(factory);
+        configuration.runLockFile = m_runLockFile;
         m_manager = YCVideoDownloadService::create(std::move(configuration));
         m_services.cache->setVideoDownloadControl(m_manager);
     }

@@ -43,7 +43,7 @@ protected:
             const auto name = relative.filename().string();
             const bool allowed = parent == "Documents/videos" || parent == "Caches/videos" || parent == "Documents/thumbnails"
                 || (parent == "Documents" && name.starts_with("Kinoraview.CDBStore")) || relative == "Preferences.plist"
-                || relative == "Preferences.plist.lock" || parent == "keyring";
+                || relative == "Preferences.plist.lock" || relative == "Caches/downloads.lock" || parent == "keyring";
             EXPECT_TRUE(allowed) << "unexpected file " << relative;
         }
     }

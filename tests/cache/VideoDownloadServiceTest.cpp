@@ -44,6 +44,35 @@ TEST_F(VideoDownloadServiceTest, StartUpRepairsTheStoreAndResumesWhatWasLeft)
     EXPECT_EQ(Preferences::integerForKey(keys::kMaxDownload), 3);
 }
 
+// One process at a time runs the downloads: a manager that finds the lock held keeps the
+// rules only, and takes over at the first check after the other process let go.
+TEST_F(VideoDownloadServiceTest, AManagerWaitsForTheProcessThatRunsTheDownloads)
+{
+    m_runLockFile = YCVideoDownloadService::runLockFileOfTheStore();
+    std::filesystem::create_directories(m_runLockFile.parent_path());
+    std::optional<platform::FileLock> otherProcess;
+    {
+        auto taken = platform::FileLock::acquire(m_runLockFile);
+        ASSERT_TRUE(taken);
+        otherProcess.emplace(std::move(*taken));
+    }
+    addVideo(id(0), KNVideoState::Queued);
+    startManager();
+    EXPECT_TRUE(m_manager->waitsForAnotherProcess());
+    EXPECT_FALSE(m_manager->runsDownloads());
+    m_env.clock().advance(YCVideoDownloadService::kCheckInterval);
+    EXPECT_TRUE(m_manager->operations().empty());
+
+    otherProcess.reset();
+    m_env.clock().advance(YCVideoDownloadService::kCheckInterval);
+    EXPECT_TRUE(m_manager->runsDownloads());
+    EXPECT_TRUE(waitFor([&] { return running(fakeOf(id(0))); }));
+    // Now this manager holds it.
+    auto again = platform::FileLock::tryAcquire(m_runLockFile);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+}
+
 TEST_F(VideoDownloadServiceTest, QueuingAnnouncesTheVideoAndIgnoresVideosAlreadyThere)
 {
     startManager();
