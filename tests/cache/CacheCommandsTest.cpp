@@ -364,6 +364,9 @@ struct StartupCase {
     bool startupRan;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsHistoryTest : public CacheCommandsTest, public ::testing::WithParamInterface<StartupCase> { };
 
 TEST_P(SettingsHistoryTest, TurningTheHistoryOnAgainForgetsTheOldHistory)

@@ -172,6 +172,9 @@ struct FailingAnswer {
     const char* error;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const FailingAnswer& c, std::ostream* os) { *os << c.name; }
+
 class DownloadFailingAnswersTest : public DownloadOddAnswersTest, public ::testing::WithParamInterface<FailingAnswer> { };
 
 TEST_P(DownloadFailingAnswersTest, BackOffAndKeepThePartialBytes)

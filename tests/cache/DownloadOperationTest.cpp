@@ -198,6 +198,9 @@ struct FailureCase {
     const char* errorStart;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class DownloadFailureReasonTest : public DownloadOperationTest, public ::testing::WithParamInterface<FailureCase> {
 protected:
     std::string videoOfKind(sim::Playability playability)

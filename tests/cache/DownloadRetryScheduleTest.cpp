@@ -16,6 +16,9 @@ struct ScheduleCase {
     std::vector<seconds> waits;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const ScheduleCase& c, std::ostream* os) { *os << c.name; }
+
 class DownloadRetryScheduleTest : public ::testing::TestWithParam<ScheduleCase> { };
 
 TEST_P(DownloadRetryScheduleTest, WaitsFollowTheFailures)

@@ -13,6 +13,9 @@ struct Case {
     std::optional<std::string> id;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class VideoArgumentsTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override { ServiceEndpoints::setCurrent(*ServiceEndpoints::withOverride("http://127.0.0.1:8080")); }

@@ -35,6 +35,9 @@ struct TextCase {
     const char* refusal;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class PropertyListText : public ::testing::TestWithParam<TextCase> { };
 
 // Whatever the writer accepts, the reader reads back as it was; whatever the reader would

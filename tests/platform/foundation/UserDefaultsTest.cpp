@@ -341,6 +341,9 @@ struct UnstorableCase {
     std::string text;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const UnstorableCase& c, std::ostream* os) { *os << c.name; }
+
 class UserDefaultsUnstorableTest : public UserDefaultsTest, public ::testing::WithParamInterface<UnstorableCase> { };
 
 TEST_P(UserDefaultsUnstorableTest, AValueTheFileCannotHoldIsRefusedAndTheFileStaysReadable)

@@ -13,6 +13,9 @@ struct PathCase {
     const char* url;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class FileURLRoundTrip : public ::testing::TestWithParam<PathCase> { };
 
 TEST_P(FileURLRoundTrip, TheURLNamesThePathAgain)
