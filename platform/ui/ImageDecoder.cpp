@@ -333,7 +333,26 @@ Result<Image::Pointer> ImageDecoder::decodeToFill(std::span<const std::uint8_t> 
     const Image::Pointer& image = *decoded;
     if (image->pixelWidth() == pixels.width && image->pixelHeight() == pixels.height)
         return decoded;
-    return image->imageByScalingAspectFill(target, scale);
+    const double factor = std::max(double(pixels.width) / image->pixelWidth(), double(pixels.height) / image->pixelHeight());
+    // After DCT scaling what is left is a reduction by less than half, where bilinear
+    // sampling loses nothing and costs a fraction of the box filter.
+    if (factor < 0.5 || factor > 1)
+        return image->imageByScalingAspectFill(target, scale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels.width, pixels.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, (pixels.width - image->pixelWidth() * factor) / 2, (pixels.height - image->pixelHeight() * factor) / 2);
+    cairo_scale(cr, factor, factor);
+    cairo_set_source_surface(cr, image->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    if (cairo_image_surface_get_format(image->surface()) == CAIRO_FORMAT_ARGB32) {
+        // Keep transparency: redo in ARGB32 (rare for thumbnails, which are JPEGs).
+        cairo_surface_destroy(surface);
+        return image->imageByScalingAspectFill(target, scale);
+    }
+    return Image::Pointer(std::make_shared<Image>(surface, scale));
 }
 
 } // namespace platform::ui
