@@ -1,6 +1,7 @@
 #include "platform/net/HttpSession.h"
 #include "platform/ui/ImageDecoder.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "tools/kinora-sim/Server.h"
 #include "ui/chrome/YZAsyncImageLoadOperation.h"
@@ -247,5 +248,38 @@ INSTANTIATE_TEST_SUITE_P(Thumbnails, HostileThumbnailTest,
         HostileCase { "PngBomb", "/hostile/bomb.png", true },
         HostileCase { "NotFound", "/hostile/missing.jpg", true }),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A cell with a thumbnail and one with a picture unfit to show, to look at:
+// KINORA_SNAPSHOT_DIR=/some/dir.
+TEST_F(ThumbnailLoaderTest, Snapshot)
+{
+    const char* dir = std::getenv("KINORA_SNAPSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "set KINORA_SNAPSHOT_DIR to write the snapshot";
+    auto host = std::make_shared<platform::ui::ViewController>();
+    env.driver->setRootViewController(host);
+    std::vector<std::shared_ptr<ImageView>> views;
+    for (int row = 0; row < 2; ++row) {
+        auto cell = std::make_shared<View>(Rect { 0, 80.0 + row * 100, 320, 100 });
+        cell->setBackgroundColor(Color::rgba(0.96484375, 0.95703125, 0.9453125));
+        auto thumbnail = std::make_shared<ImageView>(Rect { 5, 5, 120, 90 });
+        auto title = std::make_shared<Label>(Rect { 135, 10, 180, 40 });
+        title->setText(row == 0 ? "A thumbnail from the stand-in" : "HTML served as a JPEG");
+        title->setNumberOfLines(2);
+        cell->addSubview(thumbnail);
+        cell->addSubview(title);
+        host->view()->addSubview(cell);
+        views.push_back(thumbnail);
+    }
+    YZAsyncImageLoadQueue::loadImageView(views[0], thumbnailUrl(first), queue.get());
+    YZAsyncImageLoadQueue::loadImageView(views[1], server.baseUrl() + "/hostile/html.jpg", queue.get());
+    ASSERT_TRUE(runUntil([&] { return views[0]->image() && queue->operationCount() == 0; }));
+    env.driver->settle();
+    ASSERT_TRUE(env.driver->snapshot(std::filesystem::path(dir) / "thumbnail-cells.png").ok());
+}
 
 } // namespace

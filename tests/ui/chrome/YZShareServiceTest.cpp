@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 using namespace kinora;
 using namespace platform::ui;
 
@@ -152,5 +155,23 @@ INSTANTIATE_TEST_SUITE_P(Sharing, ShareLaunchTest,
         LaunchCase { "Facebook", "share.facebook", { "xdg-open", "https://www.facebook.com/sharer/sharer.php?u=" + kEncodedLink } },
         LaunchCase { "Reddit", "share.reddit", { "xdg-open", "https://www.reddit.com/submit?url=" + kEncodedLink + "&title=" + kEncodedMessage } }),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Pictures of the sheet to look at: KINORA_SNAPSHOT_DIR=/some/dir.
+TEST_F(ShareServiceTest, Snapshots)
+{
+    const char* dir = std::getenv("KINORA_SNAPSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "set KINORA_SNAPSHOT_DIR to write the snapshots";
+    for (auto [idiom, name] : { std::pair { UserInterfaceIdiom::Phone, "share-phone.png" }, std::pair { UserInterfaceIdiom::Pad, "share-tablet.png" } }) {
+        show(idiom);
+        ASSERT_TRUE(env->driver->tapId("shareButton"));
+        env->driver->finishAnimations();
+        ASSERT_TRUE(env->driver->snapshot(std::filesystem::path(dir) / name).ok());
+    }
+}
 
 } // namespace
