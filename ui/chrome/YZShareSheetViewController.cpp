@@ -67,6 +67,15 @@ void YZShareSheetViewController::loadView()
     auto root = std::make_shared<View>(Rect { {}, preferredContentSize() });
     root->setBackgroundColor(YCPalette::whiteColor());
     root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    if (isPad()) {
+        // A popover floats over the screen: an edge and a shadow set it apart.
+        root->layer().setCornerRadius(6);
+        root->layer().setBorderWidth(1);
+        root->layer().setBorderColor(YCPalette::seperatorColor());
+        root->layer().setShadowOpacity(0.35);
+        root->layer().setShadowRadius(8);
+        root->layer().setShadowOffset({ 0, 3 });
+    }
 
     m_messageLabel = std::make_shared<Label>();
     m_messageLabel->setAccessibilityIdentifier("share.message");
@@ -102,7 +111,8 @@ void YZShareSheetViewController::loadView()
         button->setImage(Image::imageNamed(activity.imageName));
         button->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
         button->setContentEdgeInsets({ 0, kMargin, 0, kMargin });
-        button->setTitleEdgeInsets({ 0, kMargin, 0, 0 });
+        // Shifts the title right of the icon without narrowing it (insets move the label).
+        button->setTitleEdgeInsets({ 0, kMargin, 0, -kMargin });
         button->addAction([weakSelf, i](Control&) {
             if (auto self = weakSelf.lock())
                 self->perform(self->m_activities[i]);

@@ -41,6 +41,7 @@ class ShareServiceTest : public ::testing::Test {
 protected:
     void show(UserInterfaceIdiom idiom)
     {
+        env.reset(); // one environment at a time: it configures the process-wide screen
         env = std::make_unique<kinora::testing::UiTestEnvironment>(idiom);
         screen = std::make_shared<SharingScreen>();
         env->driver->setRootViewController(screen);
