@@ -24,10 +24,10 @@ public:
     VectorImage(const VectorImage&) = delete;
     VectorImage& operator=(const VectorImage&) = delete;
 
-    // The document's size in points (its width and height, else its view box).
+    // The SVG's size in points (its width and height, else its view box).
     Size size() const { return m_size; }
 
-    // Draws the document stretched over rect (in the context's user space).
+    // Draws the SVG stretched over rect (in the context's user space).
     void render(cairo_t*, Rect) const;
     // A new ARGB32 surface of size() at scale pixels per point.
     cairo_surface_t* rasterize(double scale) const;
