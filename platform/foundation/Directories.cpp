@@ -91,6 +91,19 @@ std::filesystem::path resourceDirectory()
 {
     if (auto fromEnvironment = environmentPath("KINORA_RESOURCES"); !fromEnvironment.empty())
         return fromEnvironment;
+    // An installed program finds its resources beside it: PREFIX/bin/kinora and
+    // PREFIX/share/kinora. A program in the build tree has none there and uses the
+    // source tree's.
+    static const std::filesystem::path installed = [] {
+        std::error_code error;
+        const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error)
+            return std::filesystem::path();
+        const auto candidate = executable.parent_path().parent_path() / "share" / "kinora";
+        return std::filesystem::is_regular_file(candidate / "region.plist", error) ? candidate : std::filesystem::path();
+    }();
+    if (!installed.empty())
+        return installed;
     return KINORA_DEFAULT_RESOURCE_DIR;
 }
 

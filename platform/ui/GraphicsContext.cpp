@@ -1,5 +1,7 @@
 #include "platform/ui/GraphicsContext.h"
 
+#include "platform/ui/VectorImage.h"
+
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -235,6 +237,19 @@ void GraphicsContext::drawImage(const Image& image, Rect r, ContentMode mode, do
     // Aspect fill spills over the rectangle; an image never draws outside its frame's area.
     cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
     cairo_clip(m_cr);
+    if (image.vector()) {
+        // Artwork is drawn from its vectors at the size and scale it lands at: crisp at
+        // any display scale and when stretched over a bar.
+        if (alpha < 1)
+            cairo_push_group(m_cr);
+        image.vector()->render(m_cr, target);
+        if (alpha < 1) {
+            cairo_pop_group_to_source(m_cr);
+            cairo_paint_with_alpha(m_cr, alpha);
+        }
+        cairo_restore(m_cr);
+        return;
+    }
     cairo_translate(m_cr, target.x(), target.y());
     cairo_scale(m_cr, sx / image.scale(), sy / image.scale());
     cairo_set_source_surface(m_cr, image.surface(), 0, 0);

@@ -1,6 +1,9 @@
 #include "platform/ui/Image.h"
 
 #include "platform/foundation/Directories.h"
+#include "platform/ui/ImageDecoder.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/VectorImage.h"
 
 #include <cstdio>
 #include <csetjmp>
@@ -10,7 +13,6 @@
 #include <mutex>
 #include <vector>
 
-#include <jpeglib.h>
 
 namespace platform::ui {
 
@@ -18,76 +20,10 @@ namespace {
 
 constexpr const char* kImageDomain = "ImageErrorDomain";
 
-struct PngReader {
-    std::span<const std::uint8_t> bytes;
-    std::size_t offset { 0 };
-};
-
-cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length)
-{
-    auto* reader = static_cast<PngReader*>(closure);
-    if (reader->offset + length > reader->bytes.size())
-        return CAIRO_STATUS_READ_ERROR;
-    std::copy_n(reader->bytes.data() + reader->offset, length, data);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
-struct JpegErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void jpegErrorExit(j_common_ptr info)
-{
-    // libjpeg may not return after an error; unwind to the decoder's setjmp point.
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
-}
-
-// Decodes with libjpeg into an ARGB32 surface. Only plain C data lives across the
-// setjmp, so the longjmp on error skips no destructors.
-cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes)
-{
-    jpeg_decompress_struct info;
-    JpegErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = jpegErrorExit;
-    cairo_surface_t* volatile surface = nullptr;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        if (surface)
-            cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const int width = static_cast<int>(info.output_width);
-    const int height = static_cast<int>(info.output_height);
-    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_surface_flush(surface);
-    unsigned char* pixels = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    JSAMPLE* row = static_cast<JSAMPLE*>((*info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, width * 3));
-    while (info.output_scanline < info.output_height) {
-        const int y = static_cast<int>(info.output_scanline);
-        jpeg_read_scanlines(&info, &row, 1);
-        auto* out = reinterpret_cast<std::uint32_t*>(pixels + y * stride);
-        for (int x = 0; x < width; ++x)
-            out[x] = 0xff000000u | (std::uint32_t(row[x * 3]) << 16) | (std::uint32_t(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
 std::mutex g_namedMutex;
-std::map<std::string, Image::Pointer>& namedCache()
+std::map<std::pair<std::string, double>, Image::Pointer>& namedCache()
 {
-    static std::map<std::string, Image::Pointer> cache; // guarded by g_namedMutex
+    static std::map<std::pair<std::string, double>, Image::Pointer> cache; // guarded by g_namedMutex
     return cache;
 }
 
@@ -103,28 +39,25 @@ Image::Image(cairo_surface_t* surface, double scale)
 
 Image::~Image() { cairo_surface_destroy(m_surface); }
 
-Result<Image::Pointer> Image::imageWithData(std::span<const std::uint8_t> bytes, double scale)
+Image::Image(std::shared_ptr<const VectorImage> vector, double scale)
+    : Image(vector->rasterize(scale > 0 ? scale : 1), scale)
 {
-    static constexpr std::uint8_t kPngSignature[] = { 0x89, 'P', 'N', 'G' };
-    if (bytes.size() >= 4 && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
-        PngReader reader { bytes };
-        cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return Error(kImageDomain, 1, "The PNG data could not be decoded.");
-        }
-        return Pointer(std::make_shared<Image>(surface, scale));
-    }
-    if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) {
-        if (cairo_surface_t* surface = decodeJpeg(bytes))
-            return Pointer(std::make_shared<Image>(surface, scale));
-        return Error(kImageDomain, 2, "The JPEG data could not be decoded.");
-    }
-    return Error(kImageDomain, 3, "The data is not a PNG or JPEG image.");
+    m_vector = std::move(vector);
 }
 
-Result<Image::Pointer> Image::imageWithContentsOfFile(const std::filesystem::path& path)
+Result<Image::Pointer> Image::imageWithData(std::span<const std::uint8_t> bytes, double scale)
 {
+    return ImageDecoder::decode(bytes, scale);
+}
+
+Result<Image::Pointer> Image::imageWithContentsOfFile(const std::filesystem::path& path, double svgScale)
+{
+    if (path.extension() == ".svg") {
+        auto vector = VectorImage::load(path);
+        if (!vector)
+            return vector.error();
+        return Pointer(std::make_shared<Image>(*vector, svgScale));
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return Error(kImageDomain, 4, "The image file could not be read: " + path.string());
@@ -134,23 +67,31 @@ Result<Image::Pointer> Image::imageWithContentsOfFile(const std::filesystem::pat
     return imageWithData(bytes, scale);
 }
 
-Image::Pointer Image::imageNamed(const std::string& name)
+Image::Pointer Image::imageNamed(const std::string& name) { return imageNamed(name, Screen::mainScreen().scale()); }
+
+Image::Pointer Image::imageNamed(const std::string& name, double scale)
 {
     if (name.empty())
         return nullptr;
     std::lock_guard lock(g_namedMutex);
     auto& cache = namedCache();
-    if (auto found = cache.find(name); found != cache.end())
+    if (auto found = cache.find({ name, scale }); found != cache.end())
         return found->second;
     const std::filesystem::path root = resourceDirectory();
+    // Names written for bitmaps ("tab_bar_bg.png") find their SVG artwork.
+    std::vector<std::string> candidates { name, name + ".svg" };
+    if (name.ends_with(".png"))
+        candidates.push_back(name.substr(0, name.size() - 4) + ".svg");
+    for (const char* suffix : { "@2x.png", ".png", ".jpg" })
+        candidates.push_back(name + suffix);
     Pointer image;
-    for (const auto& folder : { root, root / "images" }) {
-        for (const char* suffix : { "", "@2x.png", ".png", ".jpg" }) {
-            const auto candidate = folder / (name + suffix);
+    for (const auto& folder : { root, root / "images", root / "images" / "flags" }) {
+        for (const auto& candidate : candidates) {
+            const auto file = folder / candidate;
             std::error_code error;
-            if (!std::filesystem::is_regular_file(candidate, error))
+            if (!std::filesystem::is_regular_file(file, error))
                 continue;
-            if (auto loaded = imageWithContentsOfFile(candidate)) {
+            if (auto loaded = imageWithContentsOfFile(file, scale)) {
                 image = *loaded;
                 break;
             }
@@ -158,7 +99,7 @@ Image::Pointer Image::imageNamed(const std::string& name)
         if (image)
             break;
     }
-    cache[name] = image; // remember misses too: a missing flag is asked for on every redraw
+    cache[{ name, scale }] = image; // remember misses too: a missing flag is asked for on every redraw
     return image;
 }
 

@@ -24,6 +24,15 @@ void ImageView::setImage(Image::Pointer image)
     setNeedsDisplay();
 }
 
+void ImageView::setPlaceholderImage(Image::Pointer image)
+{
+    if (image == m_placeholderImage)
+        return;
+    m_placeholderImage = std::move(image);
+    if (!m_image)
+        setNeedsDisplay();
+}
+
 void ImageView::setHighlightedImage(Image::Pointer image)
 {
     m_highlightedImage = std::move(image);
@@ -42,7 +51,7 @@ Size ImageView::sizeThatFits(Size) const { return m_image ? m_image->size() : Si
 
 void ImageView::draw(GraphicsContext& g, Rect) const
 {
-    const Image::Pointer& image = m_highlighted && m_highlightedImage ? m_highlightedImage : m_image;
+    const Image::Pointer& image = m_highlighted && m_highlightedImage ? m_highlightedImage : m_image ? m_image : m_placeholderImage;
     if (image)
         g.drawImage(*image, bounds(), contentMode());
 }

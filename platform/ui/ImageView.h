@@ -13,6 +13,10 @@ public:
 
     Image::Pointer image() const { return m_image; }
     void setImage(Image::Pointer);
+    // Drawn while the view has no image (a thumbnail not loaded, or not fit to show);
+    // image() stays empty meanwhile.
+    Image::Pointer placeholderImage() const { return m_placeholderImage; }
+    void setPlaceholderImage(Image::Pointer);
     Image::Pointer highlightedImage() const { return m_highlightedImage; }
     void setHighlightedImage(Image::Pointer);
     bool highlighted() const { return m_highlighted; }
@@ -24,6 +28,7 @@ public:
 private:
     Image::Pointer m_image;
     Image::Pointer m_highlightedImage;
+    Image::Pointer m_placeholderImage;
     bool m_highlighted { false };
 };
 

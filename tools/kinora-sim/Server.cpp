@@ -119,6 +119,7 @@ struct Server::Impl {
         const bool get = method == "GET" || method == "HEAD";
         if (startsWith(path, "/_sim/"))
             return control(request, response);
+        state->heldAnswers().waitIfHeld(path, [this] { return state->stopping(); });
         if (state->drips().matches(path))
             return drip(response);
         if (startsWith(path, "/feeds/api/")) {
@@ -135,6 +136,8 @@ struct Server::Impl {
                 return media->get(request, response);
             if (startsWith(path, "/vi/") || startsWith(path, "/i/"))
                 return thumbnails->get(request, response);
+            if (startsWith(path, "/hostile/"))
+                return thumbnails->hostile(request, response);
             if (path == "/complete/search")
                 return suggestions->get(request, response);
             if (path == "/more/apps.plist")
@@ -234,6 +237,17 @@ struct Server::Impl {
             state->drips().add(prefix);
             return sendJson(response, 200, { { "drip", prefix } });
         }
+        if (path == "/_sim/hold" && method == "POST") {
+            const auto prefix = UrlCoding::value(query, "path");
+            if (prefix.empty() || !startsWith(prefix, "/"))
+                return sendJson(response, 400, { { "error", "expected ?path=/PREFIX" } });
+            state->heldAnswers().hold(prefix);
+            return sendJson(response, 200, { { "hold", prefix } });
+        }
+        if (path == "/_sim/hold" && method == "DELETE") {
+            state->heldAnswers().release();
+            return sendJson(response, 200, nlohmann::json::object());
+        }
         if (path == "/_sim/drip" && method == "DELETE") {
             state->drips().release();
             return sendJson(response, 200, nlohmann::json::object());
@@ -315,6 +329,7 @@ struct Server::Impl {
         state->resetCatalogue();
         state->faults().clear();
         state->drips().release();
+        state->heldAnswers().release();
         state->requestLog().clear();
         state->tokens().clear();
     }
@@ -416,6 +431,7 @@ void Server::stop()
         return;
     impl.state->setStopping(true);
     impl.state->drips().release();
+    impl.state->heldAnswers().release();
     impl.http->stop();
     if (impl.thread.joinable())
         impl.thread.join();
@@ -460,6 +476,23 @@ void Server::dripAnswers(const std::string& pathPrefix)
 {
     if (m_impl->state)
         m_impl->state->drips().add(pathPrefix);
+}
+
+void Server::holdAnswers(const std::string& pathPrefix)
+{
+    if (m_impl->state)
+        m_impl->state->heldAnswers().hold(pathPrefix);
+}
+
+void Server::releaseHeldAnswers()
+{
+    if (m_impl->state)
+        m_impl->state->heldAnswers().release();
+}
+
+std::size_t Server::heldAnswerCount() const
+{
+    return m_impl->state ? m_impl->state->heldAnswers().waitingCount() : 0;
 }
 
 void Server::releaseDrips()

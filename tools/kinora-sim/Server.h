@@ -72,6 +72,12 @@ public:
     void dripAnswers(const std::string& pathPrefix);
     void releaseDrips();
 
+    // Answers to paths starting with the prefix wait, before a byte is sent, until
+    // releaseHeldAnswers() (also reset() and stop()); heldAnswerCount() says how many wait.
+    void holdAnswers(const std::string& pathPrefix);
+    void releaseHeldAnswers();
+    std::size_t heldAnswerCount() const;
+
     // Requests received (except those of the "/_sim/" control routes), oldest first.
     std::vector<RecordedRequest> requests() const;
     void clearRequests();

@@ -3,6 +3,7 @@
 #include "tools/kinora-sim/Catalogue.h"
 #include "tools/kinora-sim/Drips.h"
 #include "tools/kinora-sim/Faults.h"
+#include "tools/kinora-sim/HeldAnswers.h"
 #include "tools/kinora-sim/RequestLog.h"
 #include "tools/kinora-sim/TokenStore.h"
 
@@ -42,6 +43,7 @@ public:
     TokenStore& tokens() { return m_tokens; }
     Faults& faults() { return m_faults; }
     Drips& drips() { return m_drips; }
+    HeldAnswers& heldAnswers() { return m_heldAnswers; }
     RequestLog& requestLog() { return m_requestLog; }
 
     // "http://127.0.0.1:PORT": the root of every link the stand-in writes. Set once the
@@ -64,6 +66,7 @@ private:
     TokenStore m_tokens;
     Faults m_faults;
     Drips m_drips;
+    HeldAnswers m_heldAnswers;
     RequestLog m_requestLog;
     std::string m_baseUrl;
     std::atomic<bool> m_stopping { false };

@@ -1,5 +1,6 @@
 #include "tools/kinora-sim/ThumbnailService.h"
 
+#include "tools/kinora-sim/HostileImages.h"
 #include "tools/kinora-sim/JpegImage.h"
 #include "tools/kinora-sim/Random.h"
 
@@ -44,6 +45,17 @@ void ThumbnailService::get(const httplib::Request& request, httplib::Response& r
     }
     response.set_header("Cache-Control", "public, max-age=7200");
     response.set_content(*image, "image/jpeg");
+}
+
+void ThumbnailService::hostile(const httplib::Request& request, httplib::Response& response)
+{
+    auto answer = HostileImages::named(std::string_view(request.path).substr(std::string_view("/hostile/").size()));
+    if (!answer) {
+        response.status = 404;
+        response.set_content("No such image\n", "text/plain");
+        return;
+    }
+    response.set_content(answer->body, answer->contentType);
 }
 
 } // namespace sim

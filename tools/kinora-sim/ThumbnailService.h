@@ -16,6 +16,8 @@ public:
     explicit ThumbnailService(ServiceState& state) : m_state(state) {}
 
     void get(const httplib::Request&, httplib::Response&);
+    // "/hostile/NAME": pictures not fit to show (HostileImages).
+    void hostile(const httplib::Request&, httplib::Response&);
 
 private:
     ServiceState& m_state;

@@ -94,7 +94,8 @@ TEST_F(RegionTest, ChoosingARegionMovesTheOneCheckMarkAndDoneStoresItAndUpdatesT
     EXPECT_EQ(YCRegionService::sharedInstance().region(), "Algeria");
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(button->flagName(), "DZ");
-    EXPECT_EQ(button->currentTitle(), "DZ") << "no flag picture: the code stands in";
+    EXPECT_EQ(button->currentImage(), Image::imageNamed("DZ")) << "the region's flag";
+    EXPECT_EQ(button->currentTitle(), "") << "the flag stands in for the code";
 
     // The same region again posts nothing; the picker opens on it.
     picker = openPicker();

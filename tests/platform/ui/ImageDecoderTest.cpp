@@ -1,0 +1,88 @@
+#include "platform/ui/ImageDecoder.h"
+#include "tools/kinora-sim/HostileImages.h"
+#include "tools/kinora-sim/JpegImage.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) { return { reinterpret_cast<const std::uint8_t*>(s.data()), s.size() }; }
+
+struct DecodeCase {
+    const char* name;
+    const char* hostile;
+    ImageDecoder::ErrorCode expected;
+};
+
+class HostileDecodeTest : public ::testing::TestWithParam<DecodeCase> { };
+
+// Refused with the right reason; the large ones by their header, before any pixel memory.
+TEST_P(HostileDecodeTest, IsRefused)
+{
+    const auto answer = sim::HostileImages::named(GetParam().hostile);
+    ASSERT_TRUE(answer);
+    auto decoded = ImageDecoder::decode(bytesOf(answer->body));
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().code(), GetParam().expected) << decoded.error().localizedDescription();
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, HostileDecodeTest,
+    ::testing::Values(DecodeCase { "HtmlServedAsJpeg", "html.jpg", ImageDecoder::NotAnImage },
+        DecodeCase { "TruncatedJpeg", "truncated.jpg", ImageDecoder::Corrupt },
+        DecodeCase { "ZeroBytes", "empty.jpg", ImageDecoder::NotAnImage },
+        DecodeCase { "JpegOf30000By30000", "huge.jpg", ImageDecoder::TooLarge },
+        DecodeCase { "PngBomb", "bomb.png", ImageDecoder::TooLarge }),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
+TEST(ImageDecoderTest, APngWhoseTextChunkInflatesTo64MiBDecodesWithoutTheText)
+{
+    const auto answer = sim::HostileImages::named("text-bomb.png");
+    auto decoded = ImageDecoder::decode(bytesOf(answer->body));
+    ASSERT_TRUE(decoded.ok()) << decoded.error().localizedDescription();
+    EXPECT_EQ((*decoded)->pixelWidth(), 1);
+}
+
+TEST(ImageDecoderTest, APngKeepsItsTransparencyPremultiplied)
+{
+    const auto answer = sim::HostileImages::named("good.png");
+    auto decoded = ImageDecoder::decode(bytesOf(answer->body));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ((*decoded)->pixelWidth(), 64);
+    EXPECT_EQ((*decoded)->pixelHeight(), 48);
+    EXPECT_NEAR((*decoded)->pixelAt(10, 10).alpha, 1.0, 0.01);
+    EXPECT_NEAR((*decoded)->pixelAt(40, 10).alpha, 128 / 255.0, 0.01);
+    EXPECT_NEAR((*decoded)->pixelAt(40, 10).blue, 200 / 255.0, 0.02);
+}
+
+// DCT scaling picks the smallest eighth that still covers the target in both directions.
+TEST(ImageDecoderTest, AJpegIsDecodedAtTheSmallestScaleThatCoversTheTarget)
+{
+    const auto jpeg = *sim::JpegImage::encode(640, 480, 3);
+    struct Case { PixelSize cover; int width; int height; };
+    for (const Case& c : { Case { { 120, 90 }, 160, 120 }, Case { { 80, 60 }, 80, 60 }, Case { { 161, 90 }, 240, 180 },
+             Case { { 640, 480 }, 640, 480 }, Case { { 2000, 2000 }, 640, 480 } }) {
+        auto decoded = ImageDecoder::decode(bytesOf(jpeg), 1, c.cover);
+        ASSERT_TRUE(decoded.ok());
+        EXPECT_EQ((*decoded)->pixelWidth(), c.width) << c.cover.width;
+        EXPECT_EQ((*decoded)->pixelHeight(), c.height) << c.cover.width;
+    }
+    auto filled = ImageDecoder::decodeToFill(bytesOf(jpeg), { 120, 90 }, 2);
+    ASSERT_TRUE(filled.ok());
+    EXPECT_EQ((*filled)->pixelWidth(), 240);
+    EXPECT_EQ((*filled)->pixelHeight(), 180);
+    EXPECT_EQ((*filled)->scale(), 2);
+}
+
+TEST(ImageDecoderTest, TheHeaderIsReadWithoutDecoding)
+{
+    const auto huge = sim::HostileImages::named("huge.jpg");
+    auto size = ImageDecoder::probe(bytesOf(huge->body));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 30000);
+    EXPECT_EQ(size->height, 30000);
+    EXPECT_FALSE(ImageDecoder::probe(bytesOf(std::string("<html>"))));
+}
+
+} // namespace
