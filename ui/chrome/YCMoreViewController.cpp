@@ -52,7 +52,7 @@ void YCMoreViewController::openPageAtIndex(int index)
     navigation->pushViewController(page, true);
 }
 
-std::shared_ptr<Button> YCMoreViewController::buttonAtIndex(int index) const
+std::shared_ptr<YCMoreButton> YCMoreViewController::buttonAtIndex(int index) const
 {
     if (index < 0 || index >= static_cast<int>(m_buttons.size()))
         return nullptr;
@@ -86,16 +86,8 @@ void YCMoreViewController::rebuildButtons()
     std::weak_ptr<ViewController> weak = weak_from_this();
     for (std::size_t i = 0; i < m_viewControllers.size(); ++i) {
         const auto& page = m_viewControllers[i];
-        auto button = std::make_shared<Button>();
         const auto item = page->tabBarItem();
-        button->setTitle(item->title());
-        button->setImage(item->image());
-        button->setTitleColor(YCPalette::darkTextColor());
-        button->setTitleColor(YCPalette::goldenTextColor(), ControlStateDisabled);
-        button->setBackgroundColor(YCPalette::groupedCellBackgroundColor());
-        button->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
-        button->setContentEdgeInsets({ 0, 14, 0, 8 });
-        button->setTitleEdgeInsets({ 0, 10, 0, 0 });
+        auto button = std::make_shared<YCMoreButton>(item->title(), item->image());
         button->setAccessibilityIdentifier("more.page." + std::to_string(i));
         if (isNowPlayingPage(page))
             button->setEnabled(m_nowPlayerButtonEnabled);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "ui/chrome/YCAdsDisplayViewController.h"
+#include "ui/chrome/YCMoreButton.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +31,7 @@ public:
 
     // Opens the page at this index of the grid, as its button does.
     void openPageAtIndex(int index);
-    std::shared_ptr<platform::ui::Button> buttonAtIndex(int index) const;
+    std::shared_ptr<YCMoreButton> buttonAtIndex(int index) const;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -42,7 +42,7 @@ private:
     void rebuildButtons();
 
     std::vector<Pointer> m_viewControllers;
-    std::vector<std::shared_ptr<platform::ui::Button>> m_buttons;
+    std::vector<std::shared_ptr<YCMoreButton>> m_buttons;
     std::shared_ptr<platform::ui::ScrollView> m_grid;
     bool m_nowPlayerButtonEnabled { false };
     std::function<void()> m_nowPlayingAction;
