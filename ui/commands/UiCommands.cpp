@@ -41,9 +41,9 @@ using platform::cli::CommandContext;
 
 namespace {
 
-// How long a snapshot waits for the screen's loads (real time: they are network and
-// disk work), before it gives up.
-constexpr auto kLoadTimeLimit = std::chrono::seconds(30);
+// How long a snapshot waits for the screen's loads by default (real time: they are
+// network and disk work), before it gives up.
+constexpr int kDefaultLoadTimeLimitSeconds = 30;
 
 struct SnapshotOptions {
     std::string device { "tablet" };
@@ -51,6 +51,7 @@ struct SnapshotOptions {
     std::string screen;
     std::string out;
     bool tree { false };
+    int timeoutSeconds { kDefaultLoadTimeLimitSeconds };
 };
 
 std::string sceneList()
@@ -201,12 +202,12 @@ int snapshot(CommandContext& context, const SnapshotOptions& options)
         return context.fail(opened.error().localizedDescription(), static_cast<int>(opened.error().code()));
     }
     driver.finishAnimations();
-    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     auto root = window->rootViewController();
     while (isLoading(root)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return context.fail("the screen " + platform::cli::terminalSafe(options.screen) + " did not finish loading within "
-                + std::to_string(kLoadTimeLimit.count()) + " seconds");
+                + std::to_string(options.timeoutSeconds) + " seconds");
         // Waits for the answers the loads post to the main run loop, a short while at a time.
         platform::RunLoop::main().runUntil([&] { return !isLoading(root); }, std::chrono::milliseconds(200));
         driver.finishAnimations();
@@ -295,6 +296,7 @@ void registerUiCommands(platform::cli::CommandRegistry& registry)
     shot->add_option("--size", shotOptions->size, "The window's size in points instead of the device's")->option_text("WxH");
     shot->add_option("SCREEN", shotOptions->screen, "A route (main, settings, more, a tab) or a scene identifier, e.g. KNSettingsPlaybackViewController")->required();
     shot->add_option("--out", shotOptions->out, "The PNG file to write")->option_text("FILE");
+    shot->add_option("--timeout", shotOptions->timeoutSeconds, "How long to wait for the screen's loads (default 30)")->option_text("SECONDS")->check(CLI::Range(1, 3600));
     shot->add_flag("--tree", shotOptions->tree, "Print the visible view tree (class, identifier, text, frame)");
 }
 

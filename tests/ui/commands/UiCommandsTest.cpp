@@ -3,6 +3,11 @@
 #include "platform/ui/Image.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "ui/commands/UiCommands.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "ui/chrome/YCContentLoading.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +175,61 @@ TEST(UiCommandsTest, ALinkGoesToTheWindowAlreadyRunning)
     EXPECT_NE(run.out.find("handed the link"), std::string::npos);
     env.app.mainLoop().runUntil([&] { return !received.empty(); }, std::chrono::seconds(10));
     EXPECT_EQ(received, std::vector<std::string> { "https://www.youtube.com/watch?v=abcdefghijk&t=3" });
+}
+
+} // namespace
+
+namespace {
+
+// A screen whose content arrives from another thread after it appears, or never.
+class LoadingScreen : public platform::ui::ViewController, public YCContentLoading {
+public:
+    explicit LoadingScreen(bool arrives) : m_arrives(arrives) {}
+    ~LoadingScreen() override
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    bool isLoadingContent() const override { return !m_loaded; }
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        if (!m_arrives || m_worker.joinable())
+            return;
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        m_worker = std::thread([weak] {
+            platform::RunLoop::main().post([weak] {
+                if (auto self = std::static_pointer_cast<LoadingScreen>(weak.lock())) {
+                    self->m_loaded = true;
+                    auto label = std::make_shared<platform::ui::Label>(platform::ui::Rect { 0, 0, 100, 20 });
+                    label->setAccessibilityIdentifier("arrived");
+                    self->view()->addSubview(label);
+                }
+            });
+        });
+    }
+
+private:
+    bool m_arrives;
+    bool m_loaded { false };
+    std::thread m_worker;
+};
+
+TEST(UiCommandsTest, SnapshotWaitsForTheScreensLoadsWithinItsLimit)
+{
+    kinora::testing::UiTestEnvironment env;
+    platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "ArrivingScreen", [] { return std::make_shared<LoadingScreen>(true); });
+    platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "StuckScreen", [] { return std::make_shared<LoadingScreen>(false); });
+
+    YCAppDelegate::setSharedDelegate(nullptr);
+    const auto arrived = runKinora(env, { "snapshot", "ArrivingScreen", "--tree" });
+    EXPECT_EQ(arrived.status, 0) << arrived.err;
+    EXPECT_NE(arrived.out.find("Label #arrived"), std::string::npos) << "the picture is taken after the content arrived:\n" << arrived.out;
+
+    YCAppDelegate::setSharedDelegate(nullptr);
+    const auto stuck = runKinora(env, { "snapshot", "StuckScreen", "--tree", "--timeout", "1" });
+    EXPECT_EQ(stuck.status, 1);
+    EXPECT_NE(stuck.err.find("did not finish loading within 1 seconds"), std::string::npos) << stuck.err;
 }
 
 } // namespace
