@@ -39,7 +39,17 @@ std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options
     // Hand the delegate over to the lifetime at once, so a refused start-up still shuts
     // down what launch began.
     std::unique_ptr<ApplicationLifetime> lifetime(new ApplicationLifetime(delegate));
-    if (!delegate->didFinishLaunchingWithOptions() || !delegate->initMise())
+    if (!delegate->didFinishLaunchingWithOptions())
+        return nullptr;
+    if (options.showSplash) {
+        std::weak_ptr<KNAppDelegate> weak = delegate;
+        options.showSplash([weak] {
+            if (auto strong = weak.lock(); strong && strong->initMise())
+                strong->startup();
+        });
+        return lifetime;
+    }
+    if (!delegate->initMise())
         return nullptr;
     delegate->startup();
     return lifetime;
@@ -54,6 +64,7 @@ ApplicationLifetime::~ApplicationLifetime()
 {
     m_delegate->applicationWillTerminate();
     m_delegate->releaseServices();
+    m_delegate->setMainTabBarController(nullptr);
     YCYouTubeSessionService::setSignInScreens(nullptr);
     YCAppDelegate::setSharedDelegate(nullptr);
 }

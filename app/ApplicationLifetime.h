@@ -24,6 +24,10 @@ public:
         bool withScreens { false };
         // Presents the main tab bar over the splash (the window only).
         std::function<void()> presentMainTabBar;
+        // Shows the splash after launch (the window only). It is given the rest of
+        // start-up (initMise, then startup) to run once it has appeared; without it,
+        // start-up follows launch at once.
+        std::function<void(std::function<void()> startUp)> showSplash;
     };
 
     // Null when the delegate does not let start-up go on.

@@ -8,6 +8,7 @@
 #include "platform/app/Application.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/Value.h"
+#include "ui/chrome/YCTabBarController.h"
 #include "ui/settings/YCSettingsSelectionInputDelegate.h"
 
 #include <atomic>
@@ -69,6 +70,11 @@ public:
     bool quickCacheDefault() const { return ProductSwitches::quickCacheDefault; }
     bool mise() const { return OfflineFeatures::enabled(); }
     void setMise(bool mise) { OfflineFeatures::setEnabled(mise); }
+
+    // The root tab bar, presented over the splash by start-up in the window (none in a
+    // command).
+    const std::shared_ptr<YCTabBarController>& mainTabBarController() const { return m_mainTabBarController; }
+    void setMainTabBarController(std::shared_ptr<YCTabBarController> tabBar) { m_mainTabBarController = std::move(tabBar); }
 
     bool movieInFullscreen() const { return m_movieInFullscreen; }
     void setMovieInFullscreen(bool value) { m_movieInFullscreen = value; }
@@ -134,6 +140,7 @@ protected:
     StartupHooks m_hooks;
 
 private:
+    std::shared_ptr<YCTabBarController> m_mainTabBarController;
     bool m_movieInFullscreen { false };
     bool m_interruptted { false };
     std::string m_shareMessage;

@@ -2,6 +2,7 @@
 
 #include "app/YCAppDelegate.h"
 #include "core/ServiceEndpoints.h"
+#include "core/YCApplication.h"
 #include "app/commands/AppCommands.h"
 #include "cache/commands/CacheCommands.h"
 #include "service/VideoFieldsFetch.h"
@@ -20,7 +21,35 @@ namespace {
 bool commandNeedsNoServices(const std::string& commandPath)
 {
     const std::string first = commandPath.substr(0, commandPath.find(' '));
-    return first == "link" || first == "ui" || first == "snapshot";
+    return first == "link" || first == "ui" || first == "snapshot" || first == "open";
+}
+
+// `kinora` alone opens the window and `kinora URL` opens a link in it: the command line
+// names them `ui` and `open`. Everything else stands as it was given.
+std::vector<std::string> withWindowCommand(std::vector<std::string> arguments, CLI::App& root)
+{
+    const auto has = [&root](const std::string& name) {
+        return !root.get_subcommands([&name](CLI::App* command) { return command->get_name() == name; }).empty();
+    };
+    std::size_t i = 0;
+    while (i < arguments.size()) {
+        const std::string& word = arguments[i];
+        if (word == "--home" || word == "--service")
+            i += 2;
+        else if (word == "--json" || word.starts_with("--home=") || word.starts_with("--service="))
+            i += 1;
+        else
+            break;
+    }
+    if (i >= arguments.size()) {
+        if (i == arguments.size() && has("ui"))
+            arguments.push_back("ui");
+        return arguments;
+    }
+    const std::string& word = arguments[i];
+    if (has("open") && (word.find("://") != std::string::npos || YCApplication::videoIDOfLink(word)))
+        arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(i), "open");
+    return arguments;
 }
 
 } // namespace
@@ -75,12 +104,13 @@ int KinoraCommandLine::runAndShutDown(const std::function<int()>& run)
 
 int KinoraCommandLine::run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    return runAndShutDown([&] { return m_registry.run(argc, argv, out, err); });
+    return run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err);
 }
 
 int KinoraCommandLine::run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
-    return runAndShutDown([&] { return m_registry.run(arguments, out, err); });
+    const auto line = withWindowCommand(arguments, m_registry.root());
+    return runAndShutDown([&] { return m_registry.run(line, out, err); });
 }
 
 } // namespace kinora

@@ -1,9 +1,12 @@
 #include "ui/chrome/KNScenes.h"
 
 #include "platform/ui/Screen.h"
+#include "ui/chrome/KNMainTabs.h"
+#include "ui/chrome/KNTabBarController.h"
 #include "ui/chrome/YCAdsDisplayViewController.h"
 #include "ui/chrome/YCLoadingViewController.h"
 #include "ui/chrome/YCRegionSelectionViewController.h"
+#include "ui/chrome/YCSplashViewController.h"
 
 #include <algorithm>
 
@@ -22,6 +25,12 @@ void KNScenes::registerScenes()
         Storyboard::registerScene(storyboard, "YCLoadingViewController", [] { return std::make_shared<YCLoadingViewController>(); });
         Storyboard::registerScene(storyboard, "YCAdsDisplayViewController", [] { return std::make_shared<YCAdsDisplayViewController>(); });
     }
+    // The main storyboards open on the splash, over which start-up presents the tab bar.
+    for (const char* storyboard : { kMainStoryboardPhone, kMainStoryboardPad }) {
+        Storyboard::registerScene(storyboard, YCSplashViewController::kStoryboardIdentifier, [] { return std::make_shared<YCSplashViewController>(); });
+        Storyboard::registerScene(storyboard, KNMainTabs::kMainTabBarIdentifier, [] { return KNMainTabs::makeMainTabBarController(); });
+        Storyboard::setInitialScene(storyboard, YCSplashViewController::kStoryboardIdentifier);
+    }
 }
 
 std::shared_ptr<Storyboard> KNScenes::commonStoryboard()
@@ -34,6 +43,12 @@ std::shared_ptr<Storyboard> KNScenes::commonStoryboardPhone()
 {
     registerScenes();
     return Storyboard::storyboardWithName(kCommonStoryboardPhone);
+}
+
+std::shared_ptr<Storyboard> KNScenes::mainStoryboard()
+{
+    registerScenes();
+    return Storyboard::storyboardWithName(isPad() ? kMainStoryboardPad : kMainStoryboardPhone);
 }
 
 std::shared_ptr<ViewController> KNScenes::instantiateScene(const std::string& identifier)

@@ -21,6 +21,8 @@ public:
     static void registerScenes();
     // The common storyboard of the device: the tablet's on a tablet, else the phone's.
     static std::shared_ptr<platform::ui::Storyboard> commonStoryboard();
+    // The main storyboard of the device (splash first, then the main tab bar).
+    static std::shared_ptr<platform::ui::Storyboard> mainStoryboard();
     // The phone's common storyboard, which some pushes use on every device.
     static std::shared_ptr<platform::ui::Storyboard> commonStoryboardPhone();
     // A scene by identifier from the device's storyboards first, then any; nullptr when

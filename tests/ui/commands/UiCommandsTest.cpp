@@ -1,10 +1,20 @@
+#include "app/KNLinkHandoff.h"
 #include "app/commands/KinoraCommandLine.h"
 #include "platform/ui/Image.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "ui/commands/UiCommands.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Storyboard.h"
+#include "ui/chrome/YCContentLoading.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 
 using namespace kinora;
@@ -42,6 +52,184 @@ TEST(UiCommandsTest, AnUnknownScreenIsAUsageError)
     const int status = commandLine.run({ "--home", env.app.home().string(), "snapshot", "NoSuchScreen", "--out", (env.app.home() / "x.png").string() }, out, err);
     EXPECT_EQ(status, 2);
     EXPECT_NE(err.str().find("no screen named NoSuchScreen"), std::string::npos) << err.str();
+}
+
+} // namespace
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun runKinora(const kinora::testing::UiTestEnvironment& env, std::vector<std::string> arguments)
+{
+    KinoraCommandLine commandLine;
+    registerUiCommands(commandLine.registry());
+    arguments.insert(arguments.begin(), { "--home", env.app.home().string() });
+    std::ostringstream out, err;
+    const int status = commandLine.run(arguments, out, err);
+    return { status, out.str(), err.str() };
+}
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(UiCommandsTest, SnapshotOfTheMainFramePrintsTheVisibleTree)
+{
+    kinora::testing::UiTestEnvironment env;
+    YCAppDelegate::setSharedDelegate(nullptr);
+    const auto file = env.app.home() / "main.png";
+    const auto run = runKinora(env, { "snapshot", "--device", "phone", "main", "--tree", "--out", file.string() });
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("TabBarButton \"Featured\" (0,0 64x49)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("TabBarButton \"More\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Label #NavigationTitle \"Featured\""), std::string::npos) << run.out;
+    // Nested views are indented below their parents.
+    EXPECT_NE(run.out.find("\n    TabBar (0,519 320x49)\n      TabBarButton"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(UiCommandsTest, SnapshotTakesAWindowSize)
+{
+    kinora::testing::UiTestEnvironment env;
+    YCAppDelegate::setSharedDelegate(nullptr);
+    const auto file = env.app.home() / "wide.png";
+    const auto run = runKinora(env, { "snapshot", "--device", "tablet", "--size", "1024x640", "more", "--out", file.string() });
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto image = platform::ui::Image::imageWithContentsOfFile(file);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ((*image)->pixelWidth(), 1024);
+    EXPECT_EQ((*image)->pixelHeight(), 640);
+}
+
+struct UsageCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+};
+
+class UiCommandsUsageTest : public ::testing::TestWithParam<UsageCase> { };
+
+TEST_P(UiCommandsUsageTest, RefusesWithOneLine)
+{
+    const auto& c = GetParam();
+    kinora::testing::UiTestEnvironment env;
+    YCAppDelegate::setSharedDelegate(nullptr);
+    ScopedEnvironment noDisplay("DISPLAY", nullptr);
+    ScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", (env.app.home() / "run").c_str());
+    const auto run = runKinora(env, c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UiCommandsUsageTest,
+    ::testing::Values(UsageCase { "UnknownRouteListsTheKnown", { "snapshot", "nowhere", "--out", "x.png" }, 2, "(routes: account, downloads, featured, history, main, more" },
+        UsageCase { "BadSize", { "snapshot", "main", "--size", "big", "--out", "x.png" }, 2, "--size must be WIDTHxHEIGHT" },
+        UsageCase { "NoPlaceForThePicture", { "snapshot", "main" }, 2, "--out FILE.png" },
+        UsageCase { "UiOnAnUnknownRoute", { "ui", "nowhere" }, 2, "no screen named nowhere" },
+        UsageCase { "NoCommandOpensTheWindowWhichNeedsADisplay", {}, 1, "no display to open a window on" },
+        UsageCase { "AVideoLinkOpensTheWindowWhichNeedsADisplay", { "https://youtu.be/abcdefghijk" }, 1, "no display to open a window on" },
+        UsageCase { "ALinkToNoVideo", { "https://example.com/page" }, 2, "not a video link" },
+        UsageCase { "AWordIsStillAnUnknownCommand", { "frobnicate" }, 2, "unknown command 'frobnicate'" }),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+TEST(UiCommandsTest, ALinkGoesToTheWindowAlreadyRunning)
+{
+    kinora::testing::UiTestEnvironment env;
+    YCAppDelegate::setSharedDelegate(nullptr);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", (env.app.home() / "run").c_str());
+    std::vector<std::string> received;
+    auto listening = KNLinkHandoff::listen(KNLinkHandoff::socketPath(), [&](const std::string& url) { received.push_back(url); });
+    ASSERT_TRUE(listening.ok()) << listening.error().localizedDescription();
+    // The command blocks until the listener has taken the link; the listener thread
+    // answers without the main run loop, which then delivers the link here.
+    const auto run = runKinora(env, { "https://www.youtube.com/watch?v=abcdefghijk&t=3" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("handed the link"), std::string::npos);
+    env.app.mainLoop().runUntil([&] { return !received.empty(); }, std::chrono::seconds(10));
+    EXPECT_EQ(received, std::vector<std::string> { "https://www.youtube.com/watch?v=abcdefghijk&t=3" });
+}
+
+} // namespace
+
+namespace {
+
+// A screen whose content arrives from another thread after it appears, or never.
+class LoadingScreen : public platform::ui::ViewController, public YCContentLoading {
+public:
+    explicit LoadingScreen(bool arrives) : m_arrives(arrives) {}
+    ~LoadingScreen() override
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    bool isLoadingContent() const override { return !m_loaded; }
+    void viewDidAppear(bool animated) override
+    {
+        ViewController::viewDidAppear(animated);
+        if (!m_arrives || m_worker.joinable())
+            return;
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        m_worker = std::thread([weak] {
+            platform::RunLoop::main().post([weak] {
+                if (auto self = std::static_pointer_cast<LoadingScreen>(weak.lock())) {
+                    self->m_loaded = true;
+                    auto label = std::make_shared<platform::ui::Label>(platform::ui::Rect { 0, 0, 100, 20 });
+                    label->setAccessibilityIdentifier("arrived");
+                    self->view()->addSubview(label);
+                }
+            });
+        });
+    }
+
+private:
+    bool m_arrives;
+    bool m_loaded { false };
+    std::thread m_worker;
+};
+
+TEST(UiCommandsTest, SnapshotWaitsForTheScreensLoadsWithinItsLimit)
+{
+    kinora::testing::UiTestEnvironment env;
+    platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "ArrivingScreen", [] { return std::make_shared<LoadingScreen>(true); });
+    platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "StuckScreen", [] { return std::make_shared<LoadingScreen>(false); });
+
+    YCAppDelegate::setSharedDelegate(nullptr);
+    const auto arrived = runKinora(env, { "snapshot", "ArrivingScreen", "--tree" });
+    EXPECT_EQ(arrived.status, 0) << arrived.err;
+    EXPECT_NE(arrived.out.find("Label #arrived"), std::string::npos) << "the picture is taken after the content arrived:\n" << arrived.out;
+
+    YCAppDelegate::setSharedDelegate(nullptr);
+    const auto stuck = runKinora(env, { "snapshot", "StuckScreen", "--tree", "--timeout", "1" });
+    EXPECT_EQ(stuck.status, 1);
+    EXPECT_NE(stuck.err.find("did not finish loading within 1 seconds"), std::string::npos) << stuck.err;
 }
 
 } // namespace
