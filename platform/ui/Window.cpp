@@ -345,7 +345,8 @@ std::vector<std::shared_ptr<View>> Window::focusableViews() const
         if (view->isHidden() || view->alpha() <= 0.01 || !view->userInteractionEnabled())
             return;
         const Rect frame = view->convertRectToView(view->bounds(), nullptr);
-        if (view->clipsToBounds())
+        // Rows scrolled out of a list still take the focus (and are scrolled in).
+        if (view->clipsToBounds() && !dynamic_cast<ScrollView*>(view.get()))
             visible = visible.intersection(frame);
         if (isFocusable(*view) && frame.intersection(visible).width() > 1 && frame.intersection(visible).height() > 1)
             found.push_back({ view, frame });
