@@ -94,6 +94,25 @@ void RunLoop::post(Task task)
         m_tasks.push_back(std::move(task));
     }
     m_wakeup.notify_all();
+    wakeUp();
+}
+
+void RunLoop::setWakeUpHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_wakeUpHandler = handler ? std::make_shared<const std::function<void()>>(std::move(handler)) : nullptr;
+}
+
+void RunLoop::wakeUp()
+{
+    std::shared_ptr<const std::function<void()>> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_wakeUpHandler;
+    }
+    // Outside the lock: the handler may post or read the queue itself.
+    if (handler)
+        (*handler)();
 }
 
 TimerId RunLoop::scheduleTimer(Clock::Duration delay, Task task, std::optional<Clock::Duration> repeatInterval)
@@ -110,6 +129,7 @@ TimerId RunLoop::scheduleTimer(Clock::Duration delay, Task task, std::optional<C
         m_timers.emplace(id, TimerEntry { m_clock->now() + delay, repeatInterval, std::make_shared<Task>(std::move(task)) });
     }
     m_wakeup.notify_all();
+    wakeUp();
     return id;
 }
 

@@ -61,6 +61,11 @@ public:
     // real I/O in tests). Returns the predicate's final value.
     bool runUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
 
+    // Called from whichever thread posts a task or schedules a timer, after it is queued,
+    // so a loop that sleeps somewhere else (a window shell waiting for display events)
+    // can wake at once. The handler must be cheap and safe on any thread.
+    void setWakeUpHandler(std::function<void()>);
+
     bool hasPendingTasks() const;
     std::optional<Clock::TimePoint> nextTimerDue() const;
 
@@ -75,6 +80,7 @@ private:
     bool runOnePostedTask();
     bool fireOneDueTimer(Clock::TimePoint upTo);
     void adopt();
+    void wakeUp();
 
     std::shared_ptr<Clock> m_clock;
     mutable std::mutex m_mutex;
@@ -84,6 +90,7 @@ private:
     TimerId m_nextTimerId { 1 };
     bool m_stopRequested { false };
     std::thread::id m_owner;
+    std::shared_ptr<const std::function<void()>> m_wakeUpHandler; // guarded by m_mutex
 };
 
 } // namespace platform

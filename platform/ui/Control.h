@@ -75,6 +75,15 @@ public:
     bool tracking() const { return m_tracking; }
     bool touchInside() const { return m_touchInside; }
 
+    // Whether a drag that started on this control, having moved by translation, may
+    // go to the enclosing scroll view. Controls that are dragged themselves say no
+    // along their own axis (a slider sideways, a reorder grip up and down).
+    virtual bool yieldsDragToScrollView(Point translation) const
+    {
+        (void)translation;
+        return true;
+    }
+
     void touchesBegan(const Touch&) override;
     void touchesMoved(const Touch&) override;
     void touchesEnded(const Touch&) override;

@@ -288,6 +288,73 @@ Size GraphicsContext::measureText(const std::string& text, const Font& font, dou
     return { std::ceil(double(logical.width) / PANGO_SCALE), std::ceil(double(logical.height) / PANGO_SCALE) };
 }
 
+namespace {
+PangoLayout* editingLayout(const std::string& text, const Font& font, double wrapWidth)
+{
+    if (wrapWidth > 0)
+        return layoutFor(text, font, wrapWidth, 0, TextAlignment::Left, LineBreakMode::WordWrap);
+    return layoutFor(text, font, 0, 1, TextAlignment::Left, LineBreakMode::TailTruncation);
+}
+
+Rect fromPango(const PangoRectangle& r)
+{
+    return { double(r.x) / PANGO_SCALE, double(r.y) / PANGO_SCALE, double(r.width) / PANGO_SCALE, double(r.height) / PANGO_SCALE };
+}
+} // namespace
+
+Rect GraphicsContext::caretRect(const std::string& text, const Font& font, std::size_t offset, double wrapWidth)
+{
+    PangoLayout* layout = editingLayout(text, font, wrapWidth);
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, static_cast<int>(std::min(offset, text.size())), &strong, nullptr);
+    Rect r = fromPango(strong);
+    if (r.height() <= 0)
+        r.size.height = font.pointSize() * 1.2;
+    return r;
+}
+
+std::size_t GraphicsContext::offsetAtPoint(const std::string& text, const Font& font, Point p, double wrapWidth)
+{
+    if (text.empty())
+        return 0;
+    PangoLayout* layout = editingLayout(text, font, wrapWidth);
+    int index = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(layout, static_cast<int>(p.x * PANGO_SCALE), static_cast<int>(p.y * PANGO_SCALE), &index, &trailing);
+    // trailing counts characters past the index: step over that many whole characters.
+    std::size_t offset = static_cast<std::size_t>(std::max(0, index));
+    for (int i = 0; i < trailing && offset < text.size(); ++i)
+        offset = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + offset) - text.c_str());
+    return std::min(offset, text.size());
+}
+
+std::vector<Rect> GraphicsContext::selectionRects(const std::string& text, const Font& font, std::size_t start, std::size_t end, double wrapWidth)
+{
+    std::vector<Rect> rects;
+    if (start >= end || text.empty())
+        return rects;
+    PangoLayout* layout = editingLayout(text, font, wrapWidth);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        const auto lineStart = static_cast<std::size_t>(line->start_index);
+        const auto lineEnd = lineStart + static_cast<std::size_t>(line->length);
+        if (lineEnd < start || lineStart >= end)
+            continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, static_cast<int>(start), static_cast<int>(end), &ranges, &count);
+        for (int i = 0; i < count; ++i)
+            rects.push_back({ double(ranges[2 * i]) / PANGO_SCALE, double(logical.y) / PANGO_SCALE, double(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
+                double(logical.height) / PANGO_SCALE });
+        g_free(ranges);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return rects;
+}
+
 void GraphicsContext::clearTextCache() { layoutCache().clear(); }
 
 } // namespace platform::ui

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 namespace platform::ui {
 
@@ -43,6 +44,12 @@ public:
     // The size text takes when laid out in at most maxWidth (0: unlimited).
     static Size measureText(const std::string&, const Font&, double maxWidth = 0, int numberOfLines = 1,
         LineBreakMode = LineBreakMode::TailTruncation);
+    // Caret geometry of text laid out as drawText lays it out from its rectangle's top
+    // left: on one line (wrapWidth 0) or word-wrapped at wrapWidth. Offsets are UTF-8 bytes.
+    static Rect caretRect(const std::string&, const Font&, std::size_t offset, double wrapWidth = 0);
+    static std::size_t offsetAtPoint(const std::string&, const Font&, Point, double wrapWidth = 0);
+    // The rectangles a selection covers, one per line.
+    static std::vector<Rect> selectionRects(const std::string&, const Font&, std::size_t start, std::size_t end, double wrapWidth = 0);
     // Drops the cached text layouts (between benchmark runs).
     static void clearTextCache();
 

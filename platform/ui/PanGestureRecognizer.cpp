@@ -19,6 +19,7 @@ void PanGestureRecognizer::touchBegan(const Touch& touch)
 {
     m_origin = touch.locationInWindow;
     m_velocity = {};
+    m_firstTouch = touch;
 }
 
 Point PanGestureRecognizer::translationInView(const View*) const { return lastTouch().locationInWindow - m_origin; }
@@ -35,7 +36,7 @@ void PanGestureRecognizer::touchMoved(const Touch& touch)
     if (state() == State::Possible) {
         const Point d = touch.locationInWindow - m_origin;
         if (std::hypot(d.x, d.y) >= kHysteresis)
-            setState(State::Began);
+            setState(!m_shouldBegin || m_shouldBegin(m_firstTouch, d) ? State::Began : State::Failed);
     } else if (state() == State::Began || state() == State::Changed) {
         setState(State::Changed);
     }

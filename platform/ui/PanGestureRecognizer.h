@@ -10,6 +10,11 @@ class PanGestureRecognizer : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
 
+    // Asked once the finger has moved past the slop: false fails the pan, leaving the
+    // touch to the view (a scroll view lets a control keep a drag it cannot scroll).
+    using ShouldBegin = std::function<bool(const Touch& first, Point translation)>;
+    void setShouldBegin(ShouldBegin predicate) { m_shouldBegin = std::move(predicate); }
+
     Point translationInView(const View*) const;
     void setTranslation(Point, const View*);
     // Points per second of the last movement.
@@ -25,6 +30,8 @@ protected:
 private:
     Point m_origin;
     Point m_velocity;
+    Touch m_firstTouch;
+    ShouldBegin m_shouldBegin;
 };
 
 } // namespace platform::ui

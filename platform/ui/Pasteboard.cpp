@@ -8,17 +8,36 @@ Pasteboard& Pasteboard::generalPasteboard()
     return pasteboard;
 }
 
-std::optional<std::string> Pasteboard::string() const
+void Pasteboard::setSystemClipboard(std::shared_ptr<const SystemClipboard> system)
 {
     std::lock_guard lock(m_mutex);
-    return m_string;
+    m_system = std::move(system);
+}
+
+std::optional<std::string> Pasteboard::string() const
+{
+    std::shared_ptr<const SystemClipboard> system;
+    {
+        std::lock_guard lock(m_mutex);
+        system = m_system;
+        if (!system)
+            return m_string;
+    }
+    // Another program may have copied since: the desktop's clipboard is the truth.
+    return system->read();
 }
 
 void Pasteboard::setString(std::string s)
 {
-    std::lock_guard lock(m_mutex);
-    m_string = std::move(s);
-    ++m_changeCount;
+    std::shared_ptr<const SystemClipboard> system;
+    {
+        std::lock_guard lock(m_mutex);
+        m_string = s;
+        ++m_changeCount;
+        system = m_system;
+    }
+    if (system)
+        system->write(s);
 }
 
 std::optional<std::string> Pasteboard::url() const
@@ -29,10 +48,16 @@ std::optional<std::string> Pasteboard::url() const
 
 void Pasteboard::setURL(std::string u)
 {
-    std::lock_guard lock(m_mutex);
-    m_url = u;
-    m_string = std::move(u);
-    ++m_changeCount;
+    std::shared_ptr<const SystemClipboard> system;
+    {
+        std::lock_guard lock(m_mutex);
+        m_url = u;
+        m_string = u;
+        ++m_changeCount;
+        system = m_system;
+    }
+    if (system)
+        system->write(u);
 }
 
 int Pasteboard::changeCount() const

@@ -2,6 +2,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
@@ -9,6 +10,26 @@ namespace platform::ui {
 Renderer::Renderer(double scale)
     : m_scale(scale > 0 ? scale : 1)
 {
+}
+
+void Renderer::setScale(double scale) { m_scale = scale > 0 ? scale : 1; }
+
+std::vector<PixelRect> Renderer::pixelRects(const std::vector<Rect>& areas) const
+{
+    std::vector<PixelRect> rects;
+    if (!m_surface)
+        return rects;
+    const int width = cairo_image_surface_get_width(m_surface);
+    const int height = cairo_image_surface_get_height(m_surface);
+    for (const Rect& area : areas) {
+        const int x0 = std::clamp(static_cast<int>(std::floor(area.minX() * m_scale)), 0, width);
+        const int y0 = std::clamp(static_cast<int>(std::floor(area.minY() * m_scale)), 0, height);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(area.maxX() * m_scale)), 0, width);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(area.maxY() * m_scale)), 0, height);
+        if (x1 > x0 && y1 > y0)
+            rects.push_back({ x0, y0, x1 - x0, y1 - y0 });
+    }
+    return rects;
 }
 
 Renderer::~Renderer()
@@ -40,7 +61,8 @@ void Renderer::renderFull(Window& window)
 std::vector<Rect> Renderer::renderDamage(Window& window)
 {
     window.layoutIfNeeded();
-    const bool resized = !m_surface || cairo_image_surface_get_width(m_surface) != static_cast<int>(std::ceil(window.bounds().width() * m_scale));
+    const bool resized = !m_surface || cairo_image_surface_get_width(m_surface) != static_cast<int>(std::ceil(window.bounds().width() * m_scale))
+        || cairo_image_surface_get_height(m_surface) != static_cast<int>(std::ceil(window.bounds().height() * m_scale));
     ensureSurface(window);
     std::vector<Rect> damage = window.takeDamage();
     // While anything animates, in-between frames are not tracked as damage.
@@ -65,6 +87,11 @@ void Renderer::drawArea(Window& window, Rect area)
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     for (const auto& child : window.subviews())
         drawView(cr, *child, area, { 0, 0 });
+    if (auto ring = window.focusRingRect(); ring && ring->insetBy(-2, -2).intersects(area)) {
+        // The keyboard focus, drawn over everything so no sibling hides it.
+        GraphicsContext g(cr, m_scale);
+        g.strokeRoundedRect(*ring, 5, Color { 0.21, 0.52, 0.89, 1 }, 2);
+    }
     cairo_destroy(cr);
 }
 

@@ -11,6 +11,14 @@
 
 namespace platform::ui {
 
+struct PixelRect {
+    int x { 0 };
+    int y { 0 };
+    int width { 0 };
+    int height { 0 };
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 // Draws a window's view tree with Cairo and Pango at device scale into an image it
 // keeps. A full render draws everything; a damage render redraws only the areas the
 // window reports as changed, leaving the rest of the image as it was. Owns its surface.
@@ -22,6 +30,8 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     double scale() const { return m_scale; }
+    // A window moved to a screen of another pixel density: the next render redraws all.
+    void setScale(double);
 
     // Lays out, then draws the whole window; clears its damage.
     void renderFull(Window&);
@@ -33,6 +43,10 @@ public:
     // A copy of the current image.
     Image::Pointer snapshot() const;
     Status writePng(const std::filesystem::path&) const;
+
+    // The device-pixel rectangles of the image that areas in window points cover (what
+    // a shell must copy to the screen after a damage render), clipped to the image.
+    std::vector<PixelRect> pixelRects(const std::vector<Rect>& areas) const;
 
     // How many views the last render drew (those whose area met the damage).
     int viewsDrawn() const { return m_viewsDrawn; }

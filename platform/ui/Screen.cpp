@@ -33,6 +33,11 @@ bool Screen::configureByName(const std::string& name)
     return true;
 }
 
+void Screen::setBoundsSize(Size size)
+{
+    m_portraitSize = isLandscape(m_orientation) ? Size { size.height, size.width } : size;
+}
+
 Rect Screen::bounds() const
 {
     if (isLandscape(m_orientation))

@@ -40,6 +40,10 @@ public:
     Size portraitSize() const { return m_portraitSize; }
     InterfaceOrientation orientation() const { return m_orientation; }
     void setOrientation(InterfaceOrientation o) { m_orientation = o; }
+    // A desktop window is resized freely: its size in points becomes the screen's
+    // bounds in the current orientation, and its pixels per point the scale.
+    void setBoundsSize(Size);
+    void setScale(double scale) { m_scale = scale > 0 ? scale : 1; }
 
 private:
     UserInterfaceIdiom m_idiom { UserInterfaceIdiom::Phone };

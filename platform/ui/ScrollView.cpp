@@ -1,5 +1,6 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/ui/Control.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/RefreshControl.h"
@@ -32,9 +33,44 @@ std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer()
             if (auto self = std::static_pointer_cast<ScrollView>(weak.lock()))
                 self->handlePan(static_cast<PanGestureRecognizer&>(recognizer));
         });
+        // A drag that starts on a control scrolls only along an axis this view scrolls;
+        // across it the control keeps the drag (a slider in a list).
+        m_pan->setShouldBegin([weak](const Touch& first, Point translation) {
+            auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+            auto touched = first.view.lock();
+            auto* control = dynamic_cast<Control*>(touched.get());
+            if (!self || !control)
+                return true;
+            if (!control->yieldsDragToScrollView(translation))
+                return false;
+            return std::abs(translation.y) >= std::abs(translation.x) ? self->scrollsVertically() : self->scrollsHorizontally();
+        });
         addGestureRecognizer(m_pan);
     }
     return m_pan;
+}
+
+bool ScrollView::scrollsVertically() const { return m_alwaysBounceVertical || m_contentSize.height + m_contentInset.top + m_contentInset.bottom > bounds().height(); }
+
+bool ScrollView::scrollsHorizontally() const { return m_contentSize.width + m_contentInset.left + m_contentInset.right > bounds().width(); }
+
+bool ScrollView::canScrollBy(Point delta) const
+{
+    if (!m_scrollEnabled)
+        return false;
+    const Point offset = contentOffset();
+    return clampOffset({ offset.x + delta.x, offset.y + delta.y }) != clampOffset(offset);
+}
+
+bool ScrollView::scrollBy(Point delta)
+{
+    if (!canScrollBy(delta))
+        return false;
+    const auto keep = shared_from_this();
+    stopGliding();
+    const Point offset = clampOffset(contentOffset());
+    setContentOffset(clampOffset({ offset.x + delta.x, offset.y + delta.y }));
+    return true;
 }
 
 void ScrollView::didMoveToWindow()

@@ -35,6 +35,14 @@ public:
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
 
+    // Wheel, touchpad and keyboard scrolling: moves the offset by delta (points, positive
+    // towards the end of the content), clamped to the content; returns whether it moved.
+    bool canScrollBy(Point delta) const;
+    bool scrollBy(Point delta);
+    // Whether the content is larger than the view along an axis (or bounces anyway).
+    bool scrollsVertically() const;
+    bool scrollsHorizontally() const;
+
     bool scrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool);
     bool bounces() const { return m_bounces; }

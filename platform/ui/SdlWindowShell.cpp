@@ -1,46 +1,152 @@
 #include "platform/ui/SdlWindowShell.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 
 #include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 
 namespace platform::ui {
 
 namespace {
 constexpr const char* kDomain = "SdlWindowShellErrorDomain";
+
+// X11 reports one pixel per window unit even on a high-DPI screen; KINORA_SCALE says
+// how many pixels a point takes there.
+const char* scaleOverride() { return std::getenv("KINORA_SCALE"); }
+
+double unitsPerPoint() { return WindowShellCore::drawingScale(1, 1, scaleOverride()); }
+
+Key keyFor(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return Key::Return;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_PAGEUP:
+        return Key::PageUp;
+    case SDLK_PAGEDOWN:
+        return Key::PageDown;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_a:
+        return Key::A;
+    case SDLK_c:
+        return Key::C;
+    case SDLK_r:
+        return Key::R;
+    case SDLK_v:
+        return Key::V;
+    case SDLK_x:
+        return Key::X;
+    default:
+        return Key::Other;
+    }
+}
+
+unsigned modifiersFor(Uint16 mod)
+{
+    unsigned modifiers = KeyModifierNone;
+    if (mod & KMOD_SHIFT)
+        modifiers |= KeyModifierShift;
+    if (mod & KMOD_CTRL)
+        modifiers |= KeyModifierControl;
+    if (mod & KMOD_ALT)
+        modifiers |= KeyModifierAlt;
+    return modifiers;
+}
+
+// Set while a wake-up event is queued, so a burst of posts queues one.
+struct WakeState {
+    std::atomic<bool> pending { false };
+    Uint32 type { 0 };
+};
+std::shared_ptr<WakeState> g_wake;
 } // namespace
 
-SdlWindowShell::SdlWindowShell(std::shared_ptr<Window> window, double scale)
-    : m_window(std::move(window))
-    , m_renderer(scale)
+SdlWindowShell::SdlWindowShell(std::shared_ptr<Window> window)
+    : m_window(window)
+    , m_core(window, this)
+    , m_renderer(Screen::mainScreen().scale())
 {
 }
 
 Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Window> window, const std::string& title)
 {
+    // Closing the window asks the application first; SDL must not quit on its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return Error(kDomain, 1, std::string("The display could not be opened: ") + SDL_GetError());
-    const double scale = Screen::mainScreen().scale();
-    std::unique_ptr<SdlWindowShell> shell(new SdlWindowShell(window, scale));
+    std::unique_ptr<SdlWindowShell> shell(new SdlWindowShell(window));
     const Rect bounds = window->bounds();
-    // Shown at one pixel per point, so phone layouts fit on a desktop screen; the picture
-    // is drawn at device scale and scaled down by SDL.
-    shell->m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(bounds.width()),
-        static_cast<int>(bounds.height()), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    const double units = unitsPerPoint();
+    shell->m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(std::lround(bounds.width() * units)),
+        static_cast<int>(std::lround(bounds.height() * units)), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!shell->m_sdlWindow)
         return Error(kDomain, 2, std::string("The window could not be created: ") + SDL_GetError());
     shell->m_sdlRenderer = SDL_CreateRenderer(shell->m_sdlWindow, -1, 0);
     if (!shell->m_sdlRenderer)
         return Error(kDomain, 3, std::string("The renderer could not be created: ") + SDL_GetError());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    SDL_RenderSetLogicalSize(shell->m_sdlRenderer, static_cast<int>(bounds.width()), static_cast<int>(bounds.height()));
+    shell->m_wakeEventType = SDL_RegisterEvents(1);
+    auto wake = std::make_shared<WakeState>();
+    wake->type = shell->m_wakeEventType;
+    g_wake = wake;
+    // Any thread that posts to the main run loop pushes one event, which ends the wait.
+    RunLoop::main().setWakeUpHandler([wake] {
+        if (wake->pending.exchange(true))
+            return;
+        SDL_Event event {};
+        event.type = wake->type;
+        if (SDL_PushEvent(&event) != 1)
+            wake->pending = false;
+    });
+    auto clipboard = std::make_shared<Pasteboard::SystemClipboard>();
+    clipboard->read = []() -> std::optional<std::string> {
+        if (!SDL_HasClipboardText())
+            return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text)
+            return std::nullopt;
+        std::string result(text);
+        SDL_free(text);
+        return result;
+    };
+    clipboard->write = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    Pasteboard::generalPasteboard().setSystemClipboard(clipboard);
+    shell->syncSize();
     SDL_StartTextInput();
     return shell;
 }
 
 SdlWindowShell::~SdlWindowShell()
 {
+    RunLoop::main().setWakeUpHandler({});
+    Pasteboard::generalPasteboard().setSystemClipboard(nullptr);
+    g_wake.reset();
     SDL_StopTextInput();
     if (m_texture)
         SDL_DestroyTexture(m_texture);
@@ -51,7 +157,168 @@ SdlWindowShell::~SdlWindowShell()
     SDL_Quit();
 }
 
-void SdlWindowShell::recreateTexture()
+void SdlWindowShell::setWindowSize(Size points)
+{
+    const double units = unitsPerPoint();
+    SDL_SetWindowSize(m_sdlWindow, static_cast<int>(std::lround(points.width * units)), static_cast<int>(std::lround(points.height * units)));
+    syncSize();
+}
+
+void SdlWindowShell::setTextInputRect(Rect r)
+{
+    const double units = unitsPerPoint();
+    SDL_Rect rect { static_cast<int>(r.x() * units), static_cast<int>(r.y() * units), std::max(1, static_cast<int>(r.width() * units)),
+        std::max(1, static_cast<int>(r.height() * units)) };
+    SDL_SetTextInputRect(&rect);
+}
+
+void SdlWindowShell::syncSize()
+{
+    int width = 0;
+    int height = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(m_sdlWindow, &width, &height);
+    SDL_GetRendererOutputSize(m_sdlRenderer, &pixelWidth, &pixelHeight);
+    const double units = unitsPerPoint();
+    // Drawable pixels per window unit (2 on Wayland at 200%), times the X11 override.
+    const double scale = WindowShellCore::drawingScale(pixelWidth, width, nullptr) * units;
+    ShellEvent event;
+    event.type = ShellEvent::Type::Resized;
+    event.size = { width / units, height / units };
+    event.scale = scale;
+    m_core.handle(event);
+    m_renderer.setScale(m_core.scale());
+}
+
+void SdlWindowShell::dispatch(const SDL_Event& sdl)
+{
+    using Type = ShellEvent::Type;
+    const double units = unitsPerPoint();
+    ShellEvent event;
+    switch (sdl.type) {
+    case SDL_QUIT:
+        event.type = Type::CloseRequested;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (sdl.button.button != SDL_BUTTON_LEFT)
+            return;
+        event.type = sdl.type == SDL_MOUSEBUTTONDOWN ? Type::PointerDown : Type::PointerUp;
+        event.location = { sdl.button.x / units, sdl.button.y / units };
+        break;
+    case SDL_MOUSEMOTION:
+        event.type = Type::PointerMoved;
+        event.location = { sdl.motion.x / units, sdl.motion.y / units };
+        break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        const double flip = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        event.type = Type::Wheel;
+        event.location = { x / units, y / units };
+        // Touchpads report fractions of a notch in the precise fields.
+        event.delta = { sdl.wheel.preciseX * flip, sdl.wheel.preciseY * flip };
+        break;
+    }
+    case SDL_KEYDOWN:
+        event.type = Type::KeyDown;
+        event.key = keyFor(sdl.key.keysym.sym);
+        event.modifiers = modifiersFor(sdl.key.keysym.mod);
+        if (event.key == Key::Other)
+            return;
+        break;
+    case SDL_TEXTINPUT:
+        event.type = Type::TextInput;
+        event.text = sdl.text.text;
+        break;
+    case SDL_TEXTEDITING:
+        event.type = Type::TextEditing;
+        event.text = sdl.edit.text;
+        // SDL counts the cursor in characters; the core wants bytes.
+        {
+            std::size_t offset = 0;
+            for (int i = 0; i < sdl.edit.start && offset < event.text.size(); ++i) {
+                ++offset;
+                while (offset < event.text.size() && (static_cast<unsigned char>(event.text[offset]) & 0xC0) == 0x80)
+                    ++offset;
+            }
+            event.editingCursor = static_cast<int>(offset);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            syncSize();
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            event.type = Type::FocusLost;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            event.type = Type::FocusGained;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            event.type = Type::Minimized;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            event.type = Type::Hidden;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            event.type = Type::Restored;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            event.type = Type::Shown;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            event.type = Type::Exposed;
+            m_fullUpload = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            event.type = Type::PointerLeft;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            event.type = Type::CloseRequested;
+            break;
+        default:
+            return;
+        }
+        break;
+    default:
+        if (sdl.type != m_wakeEventType)
+            return;
+        if (g_wake)
+            g_wake->pending = false;
+        event.type = Type::WakeUp;
+        break;
+    }
+    m_core.handle(event);
+}
+
+bool SdlWindowShell::waitForEvents()
+{
+    const auto wait = m_core.timeUntilNextWork();
+    SDL_Event event;
+    bool got = false;
+    if (!wait) {
+        got = SDL_WaitEvent(&event) == 1;
+        ++m_wakeUps;
+    } else if (*wait <= Clock::Duration::zero()) {
+        got = SDL_PollEvent(&event) == 1;
+    } else {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*wait).count();
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(ms, 1, 1000 * 60 * 60))) == 1;
+        ++m_wakeUps;
+    }
+    if (!got)
+        return false;
+    do
+        dispatch(event);
+    while (!m_core.closed() && SDL_PollEvent(&event) == 1);
+    return true;
+}
+
+void SdlWindowShell::ensureTexture()
 {
     cairo_surface_t* surface = m_renderer.surface();
     const int width = cairo_image_surface_get_width(surface);
@@ -63,93 +330,50 @@ void SdlWindowShell::recreateTexture()
     m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     m_textureWidth = width;
     m_textureHeight = height;
-    SDL_RenderSetLogicalSize(m_sdlRenderer, static_cast<int>(m_window->bounds().width()), static_cast<int>(m_window->bounds().height()));
+    m_fullUpload = true;
 }
 
 void SdlWindowShell::redraw()
 {
-    const bool first = !m_renderer.surface();
-    if (first)
+    std::vector<Rect> damage;
+    if (!m_renderer.surface()) {
         m_renderer.renderFull(*m_window);
-    else if (m_renderer.renderDamage(*m_window).empty())
+        damage = { m_window->bounds() };
+    } else {
+        damage = m_renderer.renderDamage(*m_window);
+    }
+    if (damage.empty() && !m_fullUpload)
         return;
-    recreateTexture();
+    ensureTexture();
     cairo_surface_t* surface = m_renderer.surface();
     cairo_surface_flush(surface);
-    // Cairo's ARGB32 is SDL's ARGB8888 on little-endian machines: copy as is.
-    SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    // Cairo's ARGB32 is SDL's ARGB8888 on little-endian machines: copy as is, and only
+    // the areas that changed.
+    if (m_fullUpload) {
+        SDL_UpdateTexture(m_texture, nullptr, pixels, stride);
+        m_fullUpload = false;
+    } else {
+        for (const PixelRect& r : m_renderer.pixelRects(damage)) {
+            const SDL_Rect rect { r.x, r.y, r.width, r.height };
+            SDL_UpdateTexture(m_texture, &rect, pixels + static_cast<std::size_t>(r.y) * stride + static_cast<std::size_t>(r.x) * 4, stride);
+        }
+    }
     SDL_RenderClear(m_sdlRenderer);
     SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer);
 }
 
-bool SdlWindowShell::handleEvents(int waitMilliseconds)
-{
-    SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, waitMilliseconds))
-        return true;
-    do {
-        switch (event.type) {
-        case SDL_QUIT:
-            return false;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                m_mouseDown = true;
-                m_window->sendTouch(Touch::Phase::Began, { double(event.button.x), double(event.button.y) });
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (m_mouseDown)
-                m_window->sendTouch(Touch::Phase::Moved, { double(event.motion.x), double(event.motion.y) });
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
-                m_mouseDown = false;
-                m_window->sendTouch(Touch::Phase::Ended, { double(event.button.x), double(event.button.y) });
-            }
-            break;
-        case SDL_MOUSEWHEEL: {
-            // The wheel drags what is under the pointer, as a short swipe would.
-            int x = 0;
-            int y = 0;
-            SDL_GetMouseState(&x, &y);
-            const Point start { double(x), double(y) };
-            m_window->sendTouch(Touch::Phase::Began, start, 1);
-            for (int step = 1; step <= 4; ++step)
-                m_window->sendTouch(Touch::Phase::Moved, { start.x, start.y + event.wheel.y * 10.0 * step }, 1);
-            m_window->sendTouch(Touch::Phase::Ended, { start.x, start.y + event.wheel.y * 40.0 }, 1);
-            break;
-        }
-        case SDL_TEXTINPUT:
-            m_window->insertText(event.text.text);
-            break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_BACKSPACE)
-                m_window->deleteBackward();
-            else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
-                m_window->pressReturn();
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                m_window->setNeedsFullRedraw();
-            break;
-        default:
-            break;
-        }
-    } while (SDL_PollEvent(&event));
-    return true;
-}
-
 void SdlWindowShell::run()
 {
+    m_core.runPendingWork();
     redraw();
-    while (true) {
-        // Redraw at most about 60 times a second; wait longer when nothing moves.
-        const int wait = m_window->needsRedraw() ? 16 : 50;
-        if (!handleEvents(wait))
+    while (!m_core.closed()) {
+        waitForEvents();
+        if (m_core.closed())
             break;
-        RunLoop::main().runUntilIdle();
-        m_window->layoutIfNeeded();
+        m_core.runPendingWork();
         redraw();
     }
 }

@@ -3,44 +3,65 @@
 #include "platform/foundation/Result.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowShellCore.h"
+#include "platform/ui/WindowShellDelegate.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace platform::ui {
 
-// Shows a window's view tree in a desktop window with SDL2: the mouse becomes touches,
-// the keyboard text input, and the picture is redrawn where the tree changed. Owns the
-// SDL window, renderer and texture. Runs the main run loop between events; main thread
-// only, one shell at a time.
-class SdlWindowShell {
+// Shows a window's view tree in a resizable desktop window with SDL2, drawn at the
+// display's pixel scale. SDL events become ShellEvents for WindowShellCore (touches,
+// wheel, keys, text, input method, resize, lifecycle); only damaged areas are drawn
+// and uploaded. Sleeps until an event, the main run loop's next timer, or a task posted
+// from any thread (which wakes it at once). Owns the SDL window, renderer and texture,
+// and attaches the desktop clipboard to the general pasteboard while it lives. Main
+// thread only, one shell at a time.
+class SdlWindowShell final : private ShellHost {
 public:
     static Result<std::unique_ptr<SdlWindowShell>> open(std::shared_ptr<Window>, const std::string& title);
-    ~SdlWindowShell();
+    ~SdlWindowShell() override;
     SdlWindowShell(const SdlWindowShell&) = delete;
     SdlWindowShell& operator=(const SdlWindowShell&) = delete;
 
+    // Hears focus, minimise, restore and close; held weakly.
+    void setDelegate(std::weak_ptr<WindowShellDelegate> delegate) { m_core.setDelegate(std::move(delegate)); }
+    // Ends run() after the current event (the application decided to close after asking).
+    void close() { m_core.close(); }
+
     // Handles events and redraws until the window is closed.
     void run();
+    // How many times run() woke from waiting (an idle window stays at zero).
+    std::uint64_t wakeUpCount() const { return m_wakeUps; }
 
 private:
-    SdlWindowShell(std::shared_ptr<Window>, double scale);
-    bool handleEvents(int waitMilliseconds);
+    explicit SdlWindowShell(std::shared_ptr<Window>);
+    void setWindowSize(Size points) override;
+    void setTextInputRect(Rect windowPoints) override;
+    bool waitForEvents();
+    void dispatch(const SDL_Event&);
+    void syncSize();
     void redraw();
-    void recreateTexture();
+    void ensureTexture();
 
     std::shared_ptr<Window> m_window;
+    WindowShellCore m_core;
     Renderer m_renderer;
     SDL_Window* m_sdlWindow { nullptr };
     SDL_Renderer* m_sdlRenderer { nullptr };
     SDL_Texture* m_texture { nullptr };
     int m_textureWidth { 0 };
     int m_textureHeight { 0 };
-    bool m_mouseDown { false };
+    std::uint32_t m_wakeEventType { 0 };
+    std::uint64_t m_wakeUps { 0 };
+    bool m_fullUpload { true };
 };
 
 } // namespace platform::ui

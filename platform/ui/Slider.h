@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 
@@ -9,6 +11,8 @@ namespace platform::ui {
 // Continuous sliders send value-changed on every move, others when the finger lifts.
 class Slider : public Control {
 public:
+    // The thumb slides sideways; an upright drag scrolls the list around the slider.
+    bool yieldsDragToScrollView(Point translation) const override { return std::abs(translation.y) > std::abs(translation.x); }
     explicit Slider(Rect frame = {});
 
     double value() const { return m_value; }

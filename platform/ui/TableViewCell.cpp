@@ -21,6 +21,8 @@ public:
     void touchesMoved(const Touch& t) override { forward(t, Touch::Phase::Moved); }
     void touchesEnded(const Touch& t) override { forward(t, Touch::Phase::Ended); }
     void touchesCancelled(const Touch& t) override { forward(t, Touch::Phase::Cancelled); }
+    // The grip moves its row: the table must not scroll instead.
+    bool yieldsDragToScrollView(Point) const override { return false; }
     void draw(GraphicsContext& g, Rect) const override
     {
         const Rect b = bounds();

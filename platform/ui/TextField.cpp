@@ -8,15 +8,6 @@ namespace platform::ui {
 
 namespace {
 constexpr double kSideInset = 7;
-
-// The byte length of the last UTF-8 character of a string.
-std::size_t lastCharacterLength(const std::string& s)
-{
-    std::size_t n = 1;
-    while (n < s.size() && (static_cast<unsigned char>(s[s.size() - n]) & 0xC0) == 0x80)
-        ++n;
-    return std::min(n, s.size());
-}
 } // namespace
 
 TextField::TextField(Rect frame)
@@ -29,6 +20,7 @@ void TextField::setText(std::string text)
     if (text == m_text)
         return;
     m_text = std::move(text);
+    resetSelectionToEnd();
     setNeedsDisplay();
 }
 
@@ -166,11 +158,96 @@ std::string TextField::accessibilityLabel() const
     return m_text.empty() ? m_placeholder : displayText();
 }
 
+bool TextField::beginTracking(const Touch& touch)
+{
+    // While editing, a press puts the caret under the pointer (Shift is not seen here:
+    // a drag selects instead).
+    if (m_editing) {
+        const std::size_t offset = offsetAtPoint(touch.locationInView(this));
+        setSelection(offset, offset);
+    }
+    return true;
+}
+
+bool TextField::continueTracking(const Touch& touch)
+{
+    if (m_editing)
+        setSelection(selectionAnchor(), offsetAtPoint(touch.locationInView(this)));
+    return true;
+}
+
 void TextField::endTracking(const Touch& touch)
 {
     if (touchInside() && !m_editing)
         becomeFirstResponder();
     (void)touch;
+}
+
+std::size_t TextField::displayOffset(std::size_t textOffset) const
+{
+    if (!m_secureTextEntry)
+        return textOffset;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < textOffset && i < m_text.size(); ++i)
+        if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80)
+            ++characters;
+    return characters * std::string("\u2022").size();
+}
+
+std::size_t TextField::textOffsetForDisplayOffset(std::size_t offset) const
+{
+    if (!m_secureTextEntry)
+        return offset;
+    std::size_t characters = offset / std::string("\u2022").size();
+    std::size_t i = 0;
+    while (characters > 0 && i < m_text.size()) {
+        i = nextCharacterBoundary(m_text, i);
+        --characters;
+    }
+    return i;
+}
+
+std::string TextField::composedDisplayText() const
+{
+    std::string shown = displayText();
+    if (!markedText().empty())
+        shown.insert(displayOffset(selectedRange().location), markedText());
+    return shown;
+}
+
+double TextField::editingTextOrigin() const
+{
+    const Rect r = textRect();
+    const std::string shown = composedDisplayText();
+    const double width = GraphicsContext::measureText(shown, m_font).width;
+    double x = r.x();
+    if (m_textAlignment == TextAlignment::Center)
+        x += std::max(0.0, (r.width() - width) / 2);
+    else if (m_textAlignment == TextAlignment::Right)
+        x += std::max(0.0, r.width() - width);
+    // A text longer than the field scrolls so the caret stays in view.
+    const std::size_t caret = markedText().empty() ? displayOffset(caretOffset()) : displayOffset(selectedRange().location) + markedCursor();
+    const double caretX = GraphicsContext::caretRect(shown, m_font, caret).x();
+    if (x + caretX > r.maxX() - 2)
+        x = r.maxX() - 2 - caretX;
+    return x;
+}
+
+std::size_t TextField::offsetAtPoint(Point p) const
+{
+    const Rect r = textRect();
+    const std::size_t shown = GraphicsContext::offsetAtPoint(displayText(), m_font, { p.x - editingTextOrigin(), p.y - r.y() });
+    return textOffsetForDisplayOffset(shown);
+}
+
+Rect TextField::caretRect() const
+{
+    const Rect r = textRect();
+    const std::string shown = composedDisplayText();
+    const std::size_t caret = markedText().empty() ? displayOffset(caretOffset()) : displayOffset(selectedRange().location) + markedCursor();
+    const Rect c = GraphicsContext::caretRect(shown, m_font, caret);
+    const double x = std::min(r.maxX() - 1, editingTextOrigin() + c.x());
+    return { x, r.midY() - c.height() / 2, 2, c.height() };
 }
 
 bool TextField::canResignFirstResponder() const
@@ -184,6 +261,7 @@ void TextField::didBecomeFirstResponder()
     m_editing = true;
     if (m_clearsOnBeginEditing)
         m_text.clear();
+    resetSelectionToEnd();
     if (auto delegate = m_delegate.lock())
         delegate->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
@@ -209,6 +287,8 @@ bool TextField::replaceRange(TextRange range, const std::string& replacement)
     if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldChangeCharactersInRange(*this, range, replacement))
         return false;
     m_text.replace(range.location, range.length, replacement);
+    // Keep the caret inside the text when the change came from elsewhere than the caret.
+    setSelection(std::min(selectionAnchor(), m_text.size()), std::min(caretOffset(), m_text.size()));
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
     return true;
@@ -217,24 +297,20 @@ bool TextField::replaceRange(TextRange range, const std::string& replacement)
 void TextField::insertText(const std::string& typed)
 {
     std::string text = typed;
-    const bool atWordStart = m_text.empty() || std::isspace(static_cast<unsigned char>(m_text.back()));
+    const std::size_t at = selectedRange().location;
+    const bool atStart = at == 0;
+    const bool atWordStart = atStart || std::isspace(static_cast<unsigned char>(m_text[at - 1]));
     if (!text.empty() && std::islower(static_cast<unsigned char>(text[0]))) {
         const bool capitalize = m_autocapitalizationType == TextAutocapitalizationType::AllCharacters
             || (m_autocapitalizationType == TextAutocapitalizationType::Words && atWordStart)
-            || (m_autocapitalizationType == TextAutocapitalizationType::Sentences && m_text.empty());
+            || (m_autocapitalizationType == TextAutocapitalizationType::Sentences && atStart);
         if (capitalize)
             text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     }
-    replaceRange({ m_text.size(), 0 }, text);
+    replaceSelection(text);
 }
 
-void TextField::deleteBackward()
-{
-    if (m_text.empty())
-        return;
-    const std::size_t n = lastCharacterLength(m_text);
-    replaceRange({ m_text.size() - n, n }, "");
-}
+void TextField::deleteBackward() { deleteBackwardAtCaret(); }
 
 void TextField::returnKey()
 {
@@ -251,6 +327,7 @@ void TextField::clear()
     if (m_text.empty())
         return;
     m_text.clear();
+    resetSelectionToEnd();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
 }
@@ -273,16 +350,40 @@ void TextField::draw(GraphicsContext& g, Rect) const
         g.strokeRect(b, Color::darkGrey(), 1);
     }
     const Rect r = textRect();
-    if (m_text.empty())
-        g.drawText(m_placeholder, m_font, Color::white(0.7), r, m_textAlignment);
-    else
-        g.drawText(displayText(), m_font, m_textColor, r, m_textAlignment);
-    if (m_editing) {
-        // The caret, after the text.
-        const Size size = GraphicsContext::measureText(displayText(), m_font);
-        const double x = std::min(r.maxX() - 1, r.x() + size.width + 1);
-        g.fillRect({ x, r.midY() - m_font.pointSize() * 0.6, 2, m_font.pointSize() * 1.2 }, tintColor());
+    if (!m_editing) {
+        if (m_text.empty())
+            g.drawText(m_placeholder, m_font, Color::white(0.7), r, m_textAlignment);
+        else
+            g.drawText(displayText(), m_font, m_textColor, r, m_textAlignment);
+        return;
     }
+    const std::string shown = composedDisplayText();
+    if (shown.empty())
+        g.drawText(m_placeholder, m_font, Color::white(0.7), r, m_textAlignment);
+    // While editing the text is laid out on one line from its origin and clipped to the
+    // text area, so it can scroll under the caret.
+    const double x = editingTextOrigin();
+    const Size size = GraphicsContext::measureText(shown, m_font);
+    const double top = r.midY() - size.height / 2;
+    cairo_t* cr = g.cairo();
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    cairo_clip(cr);
+    const TextRange selection = selectedRange();
+    if (selection.length > 0 && markedText().empty())
+        for (const Rect& s : GraphicsContext::selectionRects(shown, m_font, displayOffset(selection.location), displayOffset(selection.location + selection.length)))
+            g.fillRect(s.offsetBy(x, top), tintColor().withAlpha(0.3));
+    if (!shown.empty())
+        g.drawText(shown, m_font, m_textColor, { x, r.y(), size.width + 4, r.height() }, TextAlignment::Left, 1, LineBreakMode::Clip);
+    if (!markedText().empty()) {
+        // The input method's preedit text is underlined where it will go.
+        const std::size_t start = displayOffset(selection.location);
+        for (const Rect& s : GraphicsContext::selectionRects(shown, m_font, start, start + markedText().size()))
+            g.fillRect({ x + s.x(), top + s.maxY() - 1, s.width(), 1 }, m_textColor);
+    }
+    cairo_restore(cr);
+    if (selection.length == 0 || !markedText().empty())
+        g.fillRect(caretRect(), tintColor());
 }
 
 } // namespace platform::ui

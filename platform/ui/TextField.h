@@ -2,6 +2,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextFieldDelegate.h"
@@ -18,8 +19,9 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 // One line of editable text. Tapping it makes it the first responder (asking the
 // delegate first); typed text arrives through insertText / deleteBackward / returnKey
 // (from the keyboard of the window shell or the test driver), each checked with the
-// delegate and announced as an editing-changed event. The caret is always at the end.
-class TextField : public Control {
+// delegate and announced as an editing-changed event. Typing replaces the selection at
+// the caret; a drag while editing selects.
+class TextField : public Control, public EditableText {
 public:
     explicit TextField(Rect frame = {});
 
@@ -78,6 +80,11 @@ public:
     // The clear button.
     void clear();
 
+    // EditableText.
+    const std::string& editableText() const override { return m_text; }
+    View& editingView() override { return *this; }
+    Rect caretRect() const override;
+
     // The text as drawn (bullets for secure entry).
     std::string displayText() const;
     // The area the text is drawn in, between the side views.
@@ -93,12 +100,24 @@ public:
     Size sizeThatFits(Size) const override;
 
 protected:
+    bool beginTracking(const Touch&) override;
+    bool continueTracking(const Touch&) override;
     void endTracking(const Touch&) override;
     // Replaces a range after asking the delegate; returns whether it was applied.
     bool replaceRange(TextRange, const std::string& replacement);
+    bool replaceTextRange(TextRange range, const std::string& replacement) override { return replaceRange(range, replacement); }
+    void selectionDidChange() override { setNeedsDisplay(); }
 
 private:
     bool sideViewVisible(TextFieldViewMode) const;
+    // What is drawn while editing: the text with the preedit text at the caret.
+    std::string composedDisplayText() const;
+    // A text offset as an offset in the drawn text (bullets differ in length).
+    std::size_t displayOffset(std::size_t textOffset) const;
+    std::size_t textOffsetForDisplayOffset(std::size_t) const;
+    // Where the drawn text starts (x), with the scroll that keeps the caret in view.
+    double editingTextOrigin() const;
+    std::size_t offsetAtPoint(Point) const;
 
     std::string m_text;
     std::string m_placeholder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/EditableText.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextViewDelegate.h"
 #include "platform/ui/View.h"
@@ -9,8 +10,9 @@
 
 namespace platform::ui {
 
-// Several lines of text, editable when asked. Typed text is appended at the end.
-class TextView : public View {
+// Several lines of text, editable when asked. Typing replaces the selection at the
+// caret; the caret moves by character and by line, a drag selects.
+class TextView : public View, public EditableText {
 public:
     explicit TextView(Rect frame = {});
 
@@ -28,17 +30,33 @@ public:
     void insertText(const std::string&);
     void deleteBackward();
 
+    // EditableText.
+    const std::string& editableText() const override { return m_text; }
+    View& editingView() override { return *this; }
+    Rect caretRect() const override;
+
     std::string accessibilityLabel() const override;
     bool canBecomeFirstResponder() const override { return m_editable; }
     bool canResignFirstResponder() const override;
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
     void touchesEnded(const Touch&) override;
-    void touchesBegan(const Touch&) override {}
+    void touchesBegan(const Touch&) override;
+    void touchesMoved(const Touch&) override;
     void draw(GraphicsContext&, Rect dirty) const override;
+
+protected:
+    bool replaceTextRange(TextRange range, const std::string& replacement) override { return replace(range, replacement); }
+    std::size_t offsetOnAdjacentLine(std::size_t, int direction) const override;
+    std::size_t lineStart(std::size_t) const override;
+    std::size_t lineEnd(std::size_t) const override;
+    void selectionDidChange() override { setNeedsDisplay(); }
 
 private:
     bool replace(TextRange, const std::string&);
+    Rect textArea() const;
+    std::string composedText() const;
+    std::size_t offsetAtPoint(Point) const;
 
     std::string m_text;
     Font m_font { Font::systemFontOfSize(17) };

@@ -3,10 +3,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 namespace platform::ui {
 
@@ -22,6 +29,23 @@ std::weak_ptr<Window> g_keyWindow;
 // Two taps closer than this in time and space make a double tap.
 constexpr auto kMultiTapInterval = std::chrono::milliseconds(350);
 constexpr double kMultiTapDistance = 25;
+// The finger a keyboard activation (Return on a focused control) taps with.
+constexpr int kKeyboardFinger = -100;
+// How far one arrow key press scrolls a list, in points.
+constexpr double kKeyScrollStep = 40;
+// The focus ring stands this far outside the focused view.
+constexpr double kFocusRingOutset = 3;
+
+bool isFocusable(const View& view)
+{
+    if (auto* field = dynamic_cast<const TextField*>(&view))
+        return field->enabled();
+    if (auto* text = dynamic_cast<const TextView*>(&view))
+        return text->editable();
+    if (auto* control = dynamic_cast<const Control*>(&view))
+        return control->enabled();
+    return dynamic_cast<const TableViewCell*>(&view) || dynamic_cast<const CollectionViewCell*>(&view);
+}
 } // namespace
 
 Window::Window(Rect frame)
@@ -83,6 +107,69 @@ void Window::addContentView(std::shared_ptr<View> view)
 }
 
 void Window::setFrame(Rect frame) { View::setFrame(frame); }
+
+void Window::resizeTo(Size size)
+{
+    if (size == bounds().size)
+        return;
+    setFrame({ frame().origin, size });
+    // Presented sheets keep their size and stay centred.
+    for (const auto& presented : presentedViewControllers())
+        if (presented->isViewLoaded())
+            presented->view()->setFrame(presented->frameForPresentationInBounds(bounds()));
+    setNeedsFullRedraw();
+}
+
+// What is on screen -------------------------------------------------------------------
+
+std::vector<std::shared_ptr<ViewController>> Window::presentedViewControllers() const
+{
+    std::vector<std::shared_ptr<ViewController>> result;
+    for (auto vc = m_rootViewController; vc;) {
+        auto presented = vc->presentedViewController();
+        if (!presented)
+            break;
+        result.push_back(presented);
+        vc = presented;
+    }
+    return result;
+}
+
+std::shared_ptr<ViewController> Window::topViewController() const
+{
+    auto presented = presentedViewControllers();
+    return presented.empty() ? m_rootViewController : presented.back();
+}
+
+bool Window::isOnScreen(const View& view) const
+{
+    if (view.window() != this)
+        return false;
+    for (const View* v = &view; v; v = v->superview().get())
+        if (v->isHidden())
+            return false;
+    return true;
+}
+
+std::shared_ptr<NavigationController> Window::visibleNavigationController() const
+{
+    auto vc = topViewController();
+    while (vc) {
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(vc))
+            return navigation;
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(vc)) {
+            vc = tabs->selectedViewController();
+            continue;
+        }
+        // A container screen: look into the child whose view is on screen.
+        std::shared_ptr<ViewController> next;
+        for (const auto& child : vc->childViewControllers())
+            if (child->isViewLoaded() && isOnScreen(*child->view()))
+                next = child;
+        vc = next;
+    }
+    return nullptr;
+}
 
 // Damage -----------------------------------------------------------------------------
 
@@ -147,6 +234,271 @@ void Window::insertText(const std::string& text)
         field->insertText(text);
     else if (auto textView = std::dynamic_pointer_cast<TextView>(responder))
         textView->insertText(text);
+}
+
+EditableText* Window::editableFirstResponder() const
+{
+    auto responder = firstResponder();
+    if (!responder)
+        return nullptr;
+    return dynamic_cast<EditableText*>(responder.get());
+}
+
+void Window::setMarkedText(const std::string& text, std::size_t cursor)
+{
+    if (auto* editable = editableFirstResponder())
+        editable->setMarkedText(text, cursor);
+}
+
+std::optional<Rect> Window::textInputRect() const
+{
+    auto* editable = editableFirstResponder();
+    if (!editable)
+        return std::nullopt;
+    return editable->editingView().convertRectToView(editable->caretRect(), nullptr);
+}
+
+// Keyboard ----------------------------------------------------------------------------
+
+bool Window::keyDown(Key key, unsigned modifiers)
+{
+    const auto keep = shared_from_this();
+    if (auto* editable = editableFirstResponder(); editable && editable->handleEditingKey(key, modifiers))
+        return true;
+    if (key == Key::Left && (modifiers & KeyModifierAlt)) {
+        auto navigation = visibleNavigationController();
+        if (!navigation || navigation->viewControllers().size() < 2)
+            return false;
+        navigation->popViewControllerAnimated(true);
+        return true;
+    }
+    switch (key) {
+    case Key::Tab:
+        moveKeyboardFocus(!(modifiers & KeyModifierShift));
+        return true;
+    case Key::Return:
+        if (firstResponder()) {
+            pressReturn();
+            return true;
+        }
+        return activate(keyboardFocus());
+    case Key::Escape:
+        return cancelFrontmost();
+    case Key::Up:
+    case Key::Down:
+    case Key::Left:
+    case Key::Right:
+    case Key::PageUp:
+    case Key::PageDown:
+    case Key::Home:
+    case Key::End:
+        return scrollWithKey(key);
+    default:
+        return false;
+    }
+}
+
+std::shared_ptr<View> Window::keyboardFocus() const
+{
+    auto focus = m_keyboardFocus.lock();
+    return focus && isOnScreen(*focus) ? focus : nullptr;
+}
+
+void Window::damageFocusRing()
+{
+    if (auto ring = focusRingRect())
+        addDamage(ring->insetBy(-2, -2));
+}
+
+void Window::setKeyboardFocus(const std::shared_ptr<View>& view)
+{
+    auto current = m_keyboardFocus.lock();
+    if (current == view)
+        return;
+    damageFocusRing();
+    m_keyboardFocus = view;
+    damageFocusRing();
+}
+
+std::optional<Rect> Window::focusRingRect() const
+{
+    auto focus = keyboardFocus();
+    if (!focus)
+        return std::nullopt;
+    return focus->convertRectToView(focus->bounds(), nullptr).insetBy(-kFocusRingOutset, -kFocusRingOutset);
+}
+
+std::vector<std::shared_ptr<View>> Window::focusableViews() const
+{
+    // Only the screen in front: the alert overlay, else the top presented screen.
+    const View* scope = this;
+    if (!m_dialogOverlays.empty())
+        scope = m_dialogOverlays.back().get();
+    else if (auto top = topViewController(); top && top != m_rootViewController && top->isViewLoaded() && isOnScreen(*top->view()))
+        scope = top->view().get();
+    struct Entry {
+        std::shared_ptr<View> view;
+        Rect frame;
+    };
+    std::vector<Entry> found;
+    std::function<void(const std::shared_ptr<View>&, Rect)> visit = [&](const std::shared_ptr<View>& view, Rect visible) {
+        if (view->isHidden() || view->alpha() <= 0.01 || !view->userInteractionEnabled())
+            return;
+        const Rect frame = view->convertRectToView(view->bounds(), nullptr);
+        // Rows scrolled out of a list still take the focus (and are scrolled in).
+        if (view->clipsToBounds() && !dynamic_cast<ScrollView*>(view.get()))
+            visible = visible.intersection(frame);
+        if (isFocusable(*view) && frame.intersection(visible).width() > 1 && frame.intersection(visible).height() > 1)
+            found.push_back({ view, frame });
+        for (const auto& child : view->subviews())
+            visit(child, visible);
+    };
+    for (const auto& child : scope->subviews())
+        visit(child, scope == this ? bounds() : scope->convertRectToView(scope->bounds(), nullptr));
+    // Reading order: top to bottom, then left to right; the tree order breaks ties.
+    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        if (std::lround(a.frame.minY()) != std::lround(b.frame.minY()))
+            return a.frame.minY() < b.frame.minY();
+        return a.frame.minX() < b.frame.minX();
+    });
+    std::vector<std::shared_ptr<View>> views;
+    for (auto& entry : found)
+        views.push_back(std::move(entry.view));
+    return views;
+}
+
+void Window::moveKeyboardFocus(bool forward)
+{
+    const auto views = focusableViews();
+    if (views.empty())
+        return;
+    std::shared_ptr<View> current = keyboardFocus();
+    if (!current)
+        current = firstResponder();
+    auto it = std::find(views.begin(), views.end(), current);
+    std::shared_ptr<View> next;
+    if (it == views.end())
+        next = forward ? views.front() : views.back();
+    else if (forward)
+        next = std::next(it) == views.end() ? views.front() : *std::next(it);
+    else
+        next = it == views.begin() ? views.back() : *std::prev(it);
+    if (auto responder = firstResponder(); responder && responder != next && !responder->resignFirstResponder())
+        return;
+    setKeyboardFocus(next);
+    if (next->canBecomeFirstResponder())
+        next->becomeFirstResponder();
+    // A focused row or control inside a list is scrolled into view.
+    for (auto v = next->superview(); v; v = v->superview())
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v)) {
+            scroll->scrollRectToVisible(next->convertRectToView(next->bounds(), scroll.get()), false);
+            break;
+        }
+}
+
+bool Window::activate(const std::shared_ptr<View>& view)
+{
+    if (!view)
+        return false;
+    // As a tap on its centre would, so a switch flips and a cell selects, through the
+    // same touch handling; a control hidden behind another is sent its action directly.
+    const Point center = view->convertPointToView(view->bounds().center(), nullptr);
+    auto hit = hitTest(center, nullptr);
+    if (hit && (hit == view || hit->isDescendantOfView(view.get()))) {
+        sendTouch(Touch::Phase::Began, center, kKeyboardFinger);
+        sendTouch(Touch::Phase::Ended, center, kKeyboardFinger);
+        return true;
+    }
+    if (auto control = std::dynamic_pointer_cast<Control>(view)) {
+        control->sendActionsForControlEvents(ControlEventTouchUpInside);
+        return true;
+    }
+    return false;
+}
+
+bool Window::cancelFrontmost()
+{
+    if (auto dialog = AlertPresenter::shared().topDialog(); dialog && dialog->visible()) {
+        if (dialog->cancelButtonIndex() < 0)
+            return false;
+        dialog->clickButtonAtIndex(dialog->cancelButtonIndex());
+        return true;
+    }
+    auto presented = presentedViewControllers();
+    if (presented.empty())
+        return false;
+    presented.back()->dismissViewControllerAnimated(true);
+    return true;
+}
+
+ScrollView* Window::keyboardScrollView() const
+{
+    // The list holding the focused view, else the innermost one under the pointer.
+    std::shared_ptr<View> start = keyboardFocus();
+    if (!start && m_pointer)
+        start = const_cast<Window*>(this)->hitTest(*m_pointer, nullptr);
+    for (auto v = start; v; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v.get()); scroll && (scroll->scrollsVertically() || scroll->scrollsHorizontally()))
+            return scroll;
+    return nullptr;
+}
+
+bool Window::scrollWithKey(Key key)
+{
+    ScrollView* scroll = keyboardScrollView();
+    if (!scroll)
+        return false;
+    const double page = std::max(kKeyScrollStep, scroll->bounds().height() - kKeyScrollStep);
+    const double far = scroll->contentSize().height + scroll->bounds().height();
+    Point delta;
+    switch (key) {
+    case Key::Up:
+        delta.y = -kKeyScrollStep;
+        break;
+    case Key::Down:
+        delta.y = kKeyScrollStep;
+        break;
+    case Key::Left:
+        delta.x = -kKeyScrollStep;
+        break;
+    case Key::Right:
+        delta.x = kKeyScrollStep;
+        break;
+    case Key::PageUp:
+        delta.y = -page;
+        break;
+    case Key::PageDown:
+        delta.y = page;
+        break;
+    case Key::Home:
+        delta.y = -far;
+        break;
+    case Key::End:
+        delta.y = far;
+        break;
+    default:
+        return false;
+    }
+    return scroll->scrollBy(delta);
+}
+
+// Wheel and pointer -------------------------------------------------------------------
+
+void Window::pointerMoved(Point location) { m_pointer = location; }
+
+bool Window::scrollWheel(Point location, double dx, double dy)
+{
+    m_pointer = location;
+    const auto keep = shared_from_this();
+    auto hit = hitTest(location, nullptr);
+    // The innermost scroll view that can still move that way takes the scroll; at its
+    // end the next one out does (a horizontal shelf inside a vertical list).
+    for (auto v = hit; v; v = v->superview()) {
+        auto* scroll = dynamic_cast<ScrollView*>(v.get());
+        if (scroll && scroll->scrollBy({ dx, dy }))
+            return true;
+    }
+    return false;
 }
 
 void Window::deleteBackward()
@@ -220,13 +572,17 @@ void Window::sendTouch(Touch::Phase phase, Point location, int finger)
         active.touch.view = hit;
         // The recognizers of the touched view and its ancestors see the touch first.
         // A control keeps its own touches from recognizers above it, as taps on buttons
-        // inside a view with a tap recognizer should still press the button.
+        // inside a view with a tap recognizer should still press the button. Enclosing
+        // scroll views' pans still watch, so a drag that starts on a control scrolls its
+        // list (and cancels the control's touch) once it passes the pan's slop.
         const bool hitControl = dynamic_cast<Control*>(hit.get()) != nullptr;
         for (View* view = hit.get(); view; view = view->superview().get()) {
+            auto* scroll = dynamic_cast<ScrollView*>(view);
             for (const auto& recognizer : view->gestureRecognizers()) {
                 if (!recognizer->enabled())
                     continue;
-                if (hitControl && view != hit.get())
+                const bool scrollPan = scroll && recognizer == scroll->panGestureRecognizer();
+                if (hitControl && view != hit.get() && !scrollPan)
                     continue;
                 active.recognizers.push_back(recognizer);
             }

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/ui/Key.h"
 #include "platform/ui/View.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::ui {
 
 class Dialog;
+class EditableText;
+class NavigationController;
+class ScrollView;
 class ViewController;
 
 // The root of the view tree on a screen: holds the root view controller, the screens
@@ -45,6 +50,47 @@ public:
     void insertText(const std::string&);
     void deleteBackward();
     void pressReturn();
+    // The first responder's editable text, if it has one.
+    EditableText* editableFirstResponder() const;
+    // Input-method preedit text at the first responder's caret.
+    void setMarkedText(const std::string&, std::size_t cursor);
+    // Where the first responder's caret is, in window coordinates (for the input method).
+    std::optional<Rect> textInputRect() const;
+
+    // A key pressed on the desktop keyboard: editing keys go to the text being edited,
+    // then Tab / Shift-Tab move the keyboard focus, Return activates it, Escape cancels
+    // the dialog in front or dismisses the presented screen, arrows and Page Up/Down/
+    // Home/End scroll the focused or hovered list, Alt-Left goes back. Returns whether
+    // the key did something.
+    bool keyDown(Key, unsigned modifiers);
+    // The view Tab has moved to (drawn with a focus ring), if it is still on screen.
+    std::shared_ptr<View> keyboardFocus() const;
+    void setKeyboardFocus(const std::shared_ptr<View>&);
+    void moveKeyboardFocus(bool forward);
+    // The views Tab visits in the screen in front, in reading order.
+    std::vector<std::shared_ptr<View>> focusableViews() const;
+    // The focus ring's rectangle in window coordinates.
+    std::optional<Rect> focusRingRect() const;
+
+    // The pointer over the window (no button needed), for the wheel and the keyboard.
+    void pointerMoved(Point);
+    void pointerLeft() { m_pointer.reset(); }
+    // A wheel or touchpad scroll at a point: moves the innermost scroll view there that
+    // can move that way, by delta points (positive towards the content's end). Never
+    // touches: a control under the pointer is not pressed. Returns whether it scrolled.
+    bool scrollWheel(Point, double dx, double dy);
+
+    // What is on screen: the chain of presented screens, the one in front, and the
+    // navigation controller in front (in the top presented screen, the selected tab, or
+    // the root).
+    std::vector<std::shared_ptr<ViewController>> presentedViewControllers() const;
+    std::shared_ptr<ViewController> topViewController() const;
+    std::shared_ptr<NavigationController> visibleNavigationController() const;
+    // Whether the view is in this window and neither it nor an ancestor is hidden.
+    bool isOnScreen(const View&) const;
+
+    // A desktop resize: the window takes the new size and presented sheets re-centre.
+    void resizeTo(Size);
 
     // Touches, in window coordinates; finger tells simultaneous touches apart.
     void sendTouch(Touch::Phase, Point location, int finger = 0);
@@ -64,6 +110,11 @@ private:
         bool viewCancelled { false };
     };
     void deliverToView(ActiveTouch&, Touch::Phase);
+    bool activate(const std::shared_ptr<View>&);
+    bool cancelFrontmost();
+    bool scrollWithKey(Key);
+    ScrollView* keyboardScrollView() const;
+    void damageFocusRing();
 
     std::shared_ptr<ViewController> m_rootViewController;
     std::vector<Rect> m_damage;
@@ -73,6 +124,8 @@ private:
     Point m_lastTapLocation;
     Clock::TimePoint m_lastTapTime {};
     int m_lastTapCount { 0 };
+    std::weak_ptr<View> m_keyboardFocus;
+    std::optional<Point> m_pointer;
 };
 
 } // namespace platform::ui

@@ -192,3 +192,31 @@ TEST(RunLoopRealClock, RunReturnsAfterStopAndFiresRealTimers)
     loop.run();
     EXPECT_TRUE(fired);
 }
+
+TEST_F(RunLoopTest, PostingFromAnyThreadCallsTheWakeUpHandlerAtOnce)
+{
+    std::atomic<int> wakeUps { 0 };
+    loop->setWakeUpHandler([&] { ++wakeUps; });
+    std::thread worker([&] { loop->post([] {}); });
+    worker.join();
+    EXPECT_EQ(wakeUps.load(), 1) << "the poster woke the loop before returning";
+    loop->scheduleTimer(5s, [] {});
+    EXPECT_EQ(wakeUps.load(), 2) << "a new timer may be due before the one the loop sleeps for";
+    loop->runUntilIdle();
+    EXPECT_EQ(wakeUps.load(), 2) << "running work does not wake";
+    loop->setWakeUpHandler({});
+    loop->post([] {});
+    EXPECT_EQ(wakeUps.load(), 2);
+}
+
+TEST_F(RunLoopTest, AWakeUpHandlerMayPostWithoutDeadlock)
+{
+    int nested = 0;
+    loop->setWakeUpHandler([&] {
+        if (nested++ == 0)
+            loop->post([] {});
+    });
+    loop->post([] {});
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(loop->runUntilIdle(), 2);
+}

@@ -160,3 +160,15 @@ TEST_F(RendererTest, SnapshotWritesAPngOfTheScreen)
 }
 
 } // namespace
+
+TEST(RendererPixelRectsTest, DamageInPointsBecomesWholeDevicePixelsInsideTheImage)
+{
+    kinora::testing::AppEnvironment env;
+    auto window = std::make_shared<Window>(Rect { 0, 0, 100, 50 });
+    Renderer renderer(2);
+    renderer.renderFull(*window);
+    const auto rects = renderer.pixelRects({ { 10.25, 5, 20, 10 }, { 90, 40, 30, 30 }, { 200, 200, 5, 5 } });
+    ASSERT_EQ(rects.size(), 2u) << "an area outside the window uploads nothing";
+    EXPECT_EQ(rects[0], (PixelRect { 20, 10, 41, 20 })) << "rounded outwards";
+    EXPECT_EQ(rects[1], (PixelRect { 180, 80, 20, 20 })) << "clipped to the image";
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace platform::ui {
+
+// The keys the toolkit acts on, independent of the display library that reports them.
+enum class Key { Other, Tab, Return, Escape, Left, Right, Up, Down, PageUp, PageDown, Home, End, Backspace, Delete, A, C, R, V, X };
+
+enum KeyModifiers : unsigned {
+    KeyModifierNone = 0,
+    KeyModifierShift = 1 << 0,
+    KeyModifierControl = 1 << 1,
+    KeyModifierAlt = 1 << 2,
+};
+
+} // namespace platform::ui

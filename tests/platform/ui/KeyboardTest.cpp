@@ -1,0 +1,215 @@
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TextField.h"
+#include "tests/support/AppEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    KeyboardTest()
+    {
+        Screen::configure(UserInterfaceIdiom::Pad);
+        driver = std::make_unique<TestDriver>(&env.clock());
+    }
+    ~KeyboardTest() override { AlertPresenter::shared().resetForTesting(); }
+    bool press(Key key, unsigned modifiers = KeyModifierNone)
+    {
+        const bool used = driver->window().keyDown(key, modifiers);
+        driver->settle();
+        return used;
+    }
+    template<typename V>
+    std::shared_ptr<V> add(Rect frame, const std::string& label)
+    {
+        auto view = std::make_shared<V>(frame);
+        view->setAccessibilityIdentifier(label);
+        driver->window().addSubview(view);
+        return view;
+    }
+    std::string focused() const
+    {
+        auto focus = driver->window().keyboardFocus();
+        return focus ? focus->accessibilityIdentifier() : "none";
+    }
+
+    kinora::testing::AppEnvironment env;
+    std::unique_ptr<TestDriver> driver;
+};
+
+TEST_F(KeyboardTest, TabAndShiftTabVisitFocusableViewsInReadingOrder)
+{
+    // Added out of order: reading order is by place, not by tree.
+    add<Button>({ 400, 100, 100, 40 }, "right");
+    add<TextField>({ 10, 10, 300, 30 }, "name");
+    add<Switch>({ 10, 100, 60, 30 }, "left");
+    auto hidden = add<Button>({ 10, 300, 100, 40 }, "hidden");
+    hidden->setHidden(true);
+    auto disabled = add<Button>({ 10, 400, 100, 40 }, "disabled");
+    disabled->setEnabled(false);
+    add<View>({ 10, 500, 100, 40 }, "plain");
+    driver->settle();
+
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        press(Key::Tab);
+        order.push_back(focused());
+    }
+    EXPECT_EQ(order, (std::vector<std::string> { "name", "left", "right", "name" })) << "and round again";
+    EXPECT_TRUE(driver->window().firstResponder() && driver->window().firstResponder()->accessibilityIdentifier() == "name")
+        << "a text field takes the keyboard when focused";
+    press(Key::Tab, KeyModifierShift);
+    EXPECT_EQ(focused(), "right");
+    EXPECT_EQ(driver->window().firstResponder(), nullptr) << "leaving the field ends its editing";
+}
+
+TEST_F(KeyboardTest, TheFocusRingIsDrawnAroundTheFocusedView)
+{
+    auto button = add<Button>({ 100, 100, 100, 40 }, "button");
+    driver->settle();
+    Renderer renderer(1);
+    renderer.renderFull(driver->window());
+    auto pixelAt = [&](int x, int y) {
+        auto* s = renderer.surface();
+        cairo_surface_flush(s);
+        return *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4);
+    };
+    const std::uint32_t before = pixelAt(150, 97);
+    press(Key::Tab);
+    ASSERT_EQ(driver->window().focusRingRect(), (Rect { 97, 97, 106, 46 }));
+    const auto damage = renderer.renderDamage(driver->window());
+    EXPECT_FALSE(damage.empty()) << "the ring's area is redrawn";
+    EXPECT_NE(pixelAt(150, 97), before) << "a ring just outside the button";
+}
+
+TEST_F(KeyboardTest, ReturnActivatesTheFocusedControl)
+{
+    auto toggle = add<Switch>({ 10, 10, 60, 30 }, "switch");
+    auto button = add<Button>({ 10, 100, 100, 40 }, "button");
+    int pressed = 0;
+    button->addAction([&](Control&) { ++pressed; }, ControlEventTouchUpInside);
+    driver->settle();
+    EXPECT_FALSE(press(Key::Return)) << "nothing focused yet";
+    press(Key::Tab);
+    press(Key::Return);
+    EXPECT_TRUE(toggle->isOn());
+    press(Key::Tab);
+    press(Key::Return);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(KeyboardTest, ReturnInATextFieldEndsEditingAsBefore)
+{
+    auto field = add<TextField>({ 10, 10, 300, 30 }, "field");
+    int ended = 0;
+    field->addAction([&](Control&) { ++ended; }, ControlEventEditingDidEndOnExit);
+    driver->settle();
+    press(Key::Tab);
+    press(Key::Return);
+    EXPECT_EQ(ended, 1);
+}
+
+struct RecordingAlert : AlertViewDelegate {
+    std::vector<int> clicked;
+    void clickedButtonAtIndex(AlertView&, int index) override { clicked.push_back(index); }
+};
+
+TEST_F(KeyboardTest, EscapeChoosesTheAlertsCancelButton)
+{
+    driver->setRootViewController(std::make_shared<ViewController>());
+    auto delegate = std::make_shared<RecordingAlert>();
+    auto alert = std::make_shared<AlertView>("Quit?", "", delegate, "Cancel", std::vector<std::string> { "Quit" });
+    alert->show();
+    driver->settle();
+    EXPECT_TRUE(press(Key::Escape));
+    driver->finishAnimations();
+    EXPECT_EQ(delegate->clicked, (std::vector<int> { 0 }));
+    EXPECT_TRUE(driver->alerts().empty());
+}
+
+TEST_F(KeyboardTest, EscapeDismissesThePresentedScreen)
+{
+    auto root = std::make_shared<ViewController>();
+    driver->setRootViewController(root);
+    root->presentViewController(std::make_shared<ViewController>(), false);
+    driver->finishAnimations();
+    ASSERT_EQ(driver->presentedViewControllers().size(), 1u);
+    EXPECT_TRUE(press(Key::Escape));
+    driver->finishAnimations();
+    EXPECT_TRUE(driver->presentedViewControllers().empty());
+    EXPECT_FALSE(press(Key::Escape)) << "nothing left to cancel";
+}
+
+TEST_F(KeyboardTest, AltLeftGoesBack)
+{
+    auto navigation = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    driver->setRootViewController(navigation);
+    navigation->pushViewController(std::make_shared<ViewController>(), false);
+    driver->finishAnimations();
+    ASSERT_EQ(driver->navigationStack().size(), 2u);
+    EXPECT_FALSE(press(Key::Left)) << "a plain arrow is not back";
+    EXPECT_TRUE(press(Key::Left, KeyModifierAlt));
+    driver->finishAnimations();
+    EXPECT_EQ(driver->navigationStack().size(), 1u);
+    EXPECT_FALSE(press(Key::Left, KeyModifierAlt)) << "the root stays";
+}
+
+struct ScrollKeyCase {
+    std::string name;
+    Key key;
+    double start;
+    double expected;
+};
+
+class ScrollKeyTest : public KeyboardTest, public ::testing::WithParamInterface<ScrollKeyCase> {};
+
+TEST_P(ScrollKeyTest, ScrollsTheHoveredList)
+{
+    auto list = add<ScrollView>({ 0, 0, 400, 300 }, "list");
+    list->setContentSize({ 400, 2000 });
+    driver->settle();
+    list->setContentOffset({ 0, GetParam().start });
+    EXPECT_FALSE(press(GetParam().key)) << "no list under the pointer or focus";
+    driver->window().pointerMoved({ 200, 150 });
+    press(GetParam().key);
+    EXPECT_EQ(list->contentOffset().y, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollKeyTest,
+    ::testing::Values(ScrollKeyCase { "Down", Key::Down, 0, 40 }, ScrollKeyCase { "UpAtTheTop", Key::Up, 0, 0 }, ScrollKeyCase { "PageDown", Key::PageDown, 0, 260 },
+        ScrollKeyCase { "PageUp", Key::PageUp, 1000, 740 }, ScrollKeyCase { "End", Key::End, 0, 1700 }, ScrollKeyCase { "Home", Key::Home, 900, 0 }),
+    [](const ::testing::TestParamInfo<ScrollKeyCase>& info) { return info.param.name; });
+
+TEST_F(KeyboardTest, TabScrollsTheFocusedRowIntoView)
+{
+    auto list = add<ScrollView>({ 0, 0, 400, 300 }, "list");
+    list->setContentSize({ 400, 2000 });
+    for (int i = 0; i < 10; ++i) {
+        auto button = std::make_shared<Button>(Rect { 10, 10.0 + i * 100, 100, 40 });
+        button->setAccessibilityIdentifier("b" + std::to_string(i));
+        list->addSubview(button);
+    }
+    driver->settle();
+    press(Key::Tab);
+    press(Key::Tab);
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "b2");
+    EXPECT_EQ(list->contentOffset().y, 0) << "already visible";
+    // b3 is below the visible part: focusable, and scrolled into view.
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "b3");
+    EXPECT_EQ(list->contentOffset().y, 50);
+}
+
+} // namespace
