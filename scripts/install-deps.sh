@@ -13,6 +13,7 @@ clang gettext curl ccache
 libjpeg-dev
 libsecret-1-dev
 desktop-file-utils appstream librsvg2-bin
+xvfb xdotool x11-apps python3
 "
 
 missing=""

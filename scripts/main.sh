@@ -1,15 +1,19 @@
 #!/bin/sh
-# Installs what is missing, builds, starts the stand-in video service on loopback and
-# runs the main job against it: a tour of the kinora command in a throw-away home.
+# Installs what is missing, builds, and starts the stand-in video service on loopback. With a
+# display, opens the application's window on it with a demo home (a folder, a playlist and a
+# few downloaded videos); closing the window ends the job. Without a display, runs a tour of
+# the kinora command against it and draws the main screens to PNG files in build/snapshots.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh build
+kinora=build/app/kinora
 
 log="$(mktemp)"
+home="$(mktemp -d)"
 build/tools/kinora-sim/kinora-sim --port 0 >"$log" 2>&1 &
 sim=$!
-trap 'kill $sim 2>/dev/null || true; rm -f "$log"' EXIT INT TERM
+trap 'kill $sim 2>/dev/null || true; rm -rf "$log" "$home"' EXIT INT TERM
 
 # The first line the stand-in prints is its base URL.
 tries=0
@@ -25,4 +29,29 @@ done
 echo "Stand-in service at $service"
 echo
 
-./scripts/tour.sh build/app/kinora "$service"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    demo() { "$kinora" --home "$home" --service "$service" "$@" >/dev/null; }
+    echo "Preparing a demo home in $home"
+    demo settings set UserDefaultMise2700 YES
+    demo folders create Travel
+    demo playlists create Favourites
+    # A few videos of the stand-in's featured feed, downloaded for offline use.
+    ids="$("$kinora" --home "$home" --service "$service" --json feed featured --page-size 3 |
+        grep -o '"videoID": *"[^"]*"' | sed 's/.*"\([^"]*\)"$/\1/' | tr '\n' ' ')"
+    # shellcheck disable=SC2086 # one argument per ID
+    [ -n "$ids" ] && demo download --folder Travel -- $ids || true
+    echo "Opening the window (close it to end)"
+    "$kinora" --home "$home" --service "$service"
+    exit 0
+fi
+
+./scripts/tour.sh "$kinora" "$service"
+
+out=build/snapshots
+mkdir -p "$out"
+for device in phone tablet; do
+    for route in main featured search downloads playlists history settings more; do
+        "$kinora" --home "$home" --service "$service" snapshot --device "$device" "$route" --out "$out/$route-$device.png" >/dev/null
+    done
+done
+echo "Snapshots of the main screens in $out"

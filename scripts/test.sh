@@ -24,6 +24,10 @@ stage "normal build"
 ctest --test-dir build --output-on-failure -j2 --timeout 300
 stage "normal tests"
 
+# The real window under Xvfb, driven by X input; its screenshots stay in build/window-test.
+python3 tests/window/window_test.py build build/window-test
+stage "window"
+
 # The sanitizer tree builds what its tests need: no benchmarks.
 ./scripts/build.sh build-asan -DKINORA_SANITIZE=ON -DKINORA_BUILD_BENCHMARKS=OFF
 stage "sanitizer build"

@@ -18,7 +18,7 @@ std::string Font::family() const
     const std::string name = asciiLowercased(m_name);
     // Times New Roman and Helvetica are metric-compatible with the Liberation faces, so
     // text measures the same as on the device the layouts were designed for.
-    if (contains(name, "times") || contains(name, "georgia") || contains(name, "serif") && !contains(name, "sans"))
+    if (contains(name, "times") || contains(name, "georgia") || (contains(name, "serif") && !contains(name, "sans")))
         return "Liberation Serif";
     if (contains(name, "courier") || contains(name, "mono"))
         return "Liberation Mono";

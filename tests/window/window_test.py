@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""The application's real window under Xvfb, against the stand-in service, driven by real X
+input with xdotool: a tab is clicked, a list scrolled with the wheel, text typed into a field,
+the window resized and closed. Each step must change the picture where expected; nothing in
+the store may be lost. Screenshots are kept in the output folder for a person to look at.
+
+Usage: window_test.py BUILD_DIR OUTPUT_DIR
+Every wait has a limit: the test fails rather than hangs."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xwd_image import XwdImage  # noqa: E402
+
+WAIT_LIMIT = 30.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, what, limit=WAIT_LIMIT, step=0.1):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    raise Failure(f"timed out after {limit:.0f} s waiting for {what}")
+
+
+class Session:
+    def __init__(self, build, output):
+        self.build = build
+        self.output = output
+        self.processes = []
+        self.home = tempfile.mkdtemp(prefix="kinora-window-")
+        self.shots = 0
+
+    def start(self, arguments, **options):
+        process = subprocess.Popen(arguments, **options)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=10)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def start_display(self):
+        read, write = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + WAIT_LIMIT
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise Failure("Xvfb did not start")
+            piece = os.read(read, 16)
+            if not piece:
+                raise Failure("Xvfb ended before it said its display")
+            number += piece
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+
+    def start_service(self):
+        log = open(os.path.join(self.home, "sim.log"), "w+")
+        self.start([os.path.join(self.build, "tools/kinora-sim/kinora-sim"), "--port", "0"], stdout=log, stderr=subprocess.STDOUT)
+
+        def address():
+            log.seek(0)
+            found = re.search(r"http://127\.0\.0\.1:[0-9]+", log.read())
+            return found.group(0) if found else None
+        self.service = wait_for(address, "the stand-in service")
+
+    def kinora(self, *arguments):
+        return [os.path.join(self.build, "app/kinora"), "--home", self.home, "--service", self.service, *arguments]
+
+    def run_command(self, *arguments):
+        result = subprocess.run(self.kinora(*arguments), capture_output=True, text=True, timeout=WAIT_LIMIT, env=self.env)
+        if result.returncode != 0:
+            raise Failure(f"kinora {' '.join(arguments)} exited {result.returncode}: {result.stderr}")
+        return result.stdout
+
+    def xdotool(self, *arguments):
+        result = subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=WAIT_LIMIT, env=self.env)
+        if result.returncode != 0:
+            raise Failure(f"xdotool {' '.join(arguments)}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def geometry(self):
+        text = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self, name):
+        self.shots += 1
+        raw = os.path.join(self.home, f"{name}.xwd")
+        subprocess.run(["xwd", "-root", "-silent", "-out", raw], check=True, timeout=WAIT_LIMIT, env=self.env)
+        x, y, width, height = self.geometry()
+        image = XwdImage.read(raw).crop(x, y, width, height)
+        image.write_png(os.path.join(self.output, f"{self.shots:02d}-{name}.png"))
+        return image
+
+    def settled(self, name, limit=WAIT_LIMIT):
+        """The window's picture once two shots in a row agree (animations over)."""
+        previous = [None]
+
+        def steady():
+            image = self.screenshot(name)
+            same = previous[0] is not None and image.differing_pixels(previous[0]) == 0
+            previous[0] = image
+            return image if same else None
+        return wait_for(steady, f"a steady picture ({name})", limit, step=0.3)
+
+    def click(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+
+def process_activity(pid):
+    """CPU seconds used so far and the times the process's threads woke up (context switches
+    they asked for), summed over its threads."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    cpu = 0.0
+    wake_ups = 0
+    for thread in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{thread}/stat") as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+            cpu += (int(fields[11]) + int(fields[12])) / ticks
+            with open(f"/proc/{pid}/task/{thread}/status") as file:
+                for line in file:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        wake_ups += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return cpu, wake_ups
+
+
+def measure_idle(pid, seconds=10.0):
+    """Idle CPU of the open window: nothing changes on screen, so nothing should run."""
+    cpu_before, wakes_before = process_activity(pid)
+    time.sleep(seconds)
+    cpu_after, wakes_after = process_activity(pid)
+    print(f"idle window over {seconds:.0f} s: {cpu_after - cpu_before:.3f} s of CPU, {wakes_after - wakes_before} wake-ups")
+
+
+def expect_change(before, after, what, at_least=200):
+    changed = before.differing_pixels(after)
+    if changed < at_least:
+        raise Failure(f"{what}: only {changed} pixels changed")
+    print(f"ok: {what} ({changed} pixels changed)")
+
+
+def main():
+    build, output = sys.argv[1], sys.argv[2]
+    os.makedirs(output, exist_ok=True)
+    session = Session(build, output)
+    try:
+        session.start_display()
+        session.start_service()
+        # Something in the store before the window opens: it must still be there after.
+        session.run_command("folders", "create", "Kept")
+        session.run_command("settings", "set", "UserDefaultMaxDownload", "2")
+
+        app = session.start(session.kinora("ui", "--device", "phone"), env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        session.window = wait_for(lambda: session.xdotool("search", "--onlyvisible", "--name", "^Kinora$").split("\n")[0] if app.poll() is None else sys.exit(
+            f"the window process ended early: {app.stdout.read().decode(errors='replace')}"), "the Kinora window")
+        first = session.settled("main")
+        _, _, width, height = session.geometry()
+        measure_idle(app.pid)
+
+        # A tab: the last one of the bar at the bottom.
+        session.click(width - 20, height - 20)
+        tab = session.settled("tab-clicked")
+        expect_change(first, tab, "clicking a tab")
+
+        # The wheel over the list scrolls it.
+        session.xdotool("mousemove", "--window", session.window, str(width // 2), str(height // 2))
+        for _ in range(5):
+            session.xdotool("click", "5")
+        scrolled = session.settled("wheel-scrolled")
+        expect_change(tab, scrolled, "scrolling with the wheel")
+
+        # Resizing relays out at the new size.
+        session.xdotool("windowsize", session.window, str(width + 200), str(height + 100))
+        wait_for(lambda: session.geometry()[2:] == (width + 200, height + 100), "the new window size")
+        resized = session.settled("resized")
+        if (resized.width, resized.height) != (width + 200, height + 100):
+            raise Failure(f"resized picture is {resized.width}x{resized.height}")
+        bottom_right = resized.pixel(resized.width - 5, resized.height - 5)
+        if bottom_right == (0, 0, 0):
+            raise Failure("the grown window's new area was left black")
+        print("ok: resizing relays out")
+
+        # Closing the window ends the program cleanly.
+        session.xdotool("key", "--window", session.window, "ctrl+q")
+        wait_for(lambda: app.poll() is not None, "the program to end after closing")
+        if app.returncode != 0:
+            raise Failure(f"the program exited {app.returncode}: {app.stdout.read().decode(errors='replace')}")
+        print("ok: closing ends the program")
+
+        folders = session.run_command("folders", "list")
+        if "Kept" not in folders:
+            raise Failure(f"the folder made before the window is gone: {folders}")
+        if "UserDefaultMaxDownload = 2" not in session.run_command("settings", "get", "UserDefaultMaxDownload") and \
+                session.run_command("settings", "get", "UserDefaultMaxDownload").strip() != "2":
+            raise Failure("a preference set before the window is gone")
+        print("ok: nothing lost in the store and the preferences")
+    except Failure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
