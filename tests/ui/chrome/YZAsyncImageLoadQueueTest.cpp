@@ -5,6 +5,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "tools/kinora-sim/Server.h"
 #include "ui/chrome/YZAsyncImageLoadOperation.h"
@@ -77,23 +78,11 @@ protected:
     // pictures are then posted and not yet delivered.
     bool waitForWorkers()
     {
-        const auto limit = std::chrono::steady_clock::now() + 10s;
-        while (queue->operationCount() > 0) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return kinora::testing::waitUntil([&] { return queue->operationCount() == 0; });
     }
     bool waitForHeldAnswers(std::size_t count)
     {
-        const auto limit = std::chrono::steady_clock::now() + 10s;
-        while (server.heldAnswerCount() < count) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return kinora::testing::waitUntil([&] { return server.heldAnswerCount() >= count; });
     }
 
     sim::Server server { 5 };
