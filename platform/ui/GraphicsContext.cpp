@@ -237,9 +237,12 @@ void GraphicsContext::drawImage(const Image& image, Rect r, ContentMode mode, do
     // Aspect fill spills over the rectangle; an image never draws outside its frame's area.
     cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
     cairo_clip(m_cr);
-    if (image.vector()) {
-        // Artwork is drawn from its vectors at the size and scale it lands at: crisp at
-        // any display scale and when stretched over a bar.
+    // Artwork drawn at the size and scale of its bitmap is copied from the bitmap (cheap);
+    // at any other size or display scale it is drawn from its vectors, so it stays crisp
+    // when stretched over a bar or shown on a high-DPI screen.
+    const bool atBitmapSize = std::abs(target.width() * m_scale - image.pixelWidth()) < 0.01
+        && std::abs(target.height() * m_scale - image.pixelHeight()) < 0.01;
+    if (image.vector() && !atBitmapSize) {
         if (alpha < 1)
             cairo_push_group(m_cr);
         image.vector()->render(m_cr, target);

@@ -2,6 +2,10 @@
 #include "platform/ui/ImageDecoder.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "tools/kinora-sim/Server.h"
 #include "ui/chrome/YZAsyncImageLoadOperation.h"
@@ -74,23 +78,11 @@ protected:
     // pictures are then posted and not yet delivered.
     bool waitForWorkers()
     {
-        const auto limit = std::chrono::steady_clock::now() + 10s;
-        while (queue->operationCount() > 0) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return kinora::testing::waitUntil([&] { return queue->operationCount() == 0; });
     }
     bool waitForHeldAnswers(std::size_t count)
     {
-        const auto limit = std::chrono::steady_clock::now() + 10s;
-        while (server.heldAnswerCount() < count) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return kinora::testing::waitUntil([&] { return server.heldAnswerCount() >= count; });
     }
 
     sim::Server server { 5 };
@@ -280,6 +272,70 @@ TEST_F(ThumbnailLoaderTest, Snapshot)
     ASSERT_TRUE(runUntil([&] { return views[0]->image() && queue->operationCount() == 0; }));
     env.driver->settle();
     ASSERT_TRUE(env.driver->snapshot(std::filesystem::path(dir) / "thumbnail-cells.png").ok());
+}
+
+} // namespace
+
+namespace {
+
+// A list whose cells are recycled while every thumbnail answer is held: once the answers
+// come, each cell on screen shows its own row's picture, never one of an earlier row.
+struct ThumbnailRows : TableViewDataSource {
+    std::vector<std::string> urls;
+    platform::OperationQueue* queue { nullptr };
+    int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(urls.size()); }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Thumbnail");
+        cell->textLabel()->setText(std::to_string(path.row));
+        YZAsyncImageLoadQueue::loadImageView(thumbnailOf(*cell), urls[static_cast<std::size_t>(path.row)], queue);
+        return cell;
+    }
+    static std::shared_ptr<ImageView> thumbnailOf(const TableViewCell& cell)
+    {
+        return std::static_pointer_cast<ImageView>(cell.contentView()->viewWithTag(7));
+    }
+};
+
+TEST_F(ThumbnailLoaderTest, ScrolledListCellsShowOnlyTheirOwnRowsPictures)
+{
+    auto rows = std::make_shared<ThumbnailRows>();
+    rows->queue = queue.get();
+    server.withCatalogue([&](const sim::Catalogue& catalogue) {
+        for (std::size_t i = 0; i < 60; ++i)
+            rows->urls.push_back(server.baseUrl() + "/vi/" + catalogue.videos().at(i).id + "/mqdefault.jpg");
+    });
+    auto table = std::make_shared<TableView>(Rect { 0, 0, 320, 440 });
+    table->setRowHeight(100);
+    table->registerClass([](const std::string& id) {
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, id);
+        auto thumbnail = std::make_shared<ImageView>(Rect { { 190, 5 }, kCellThumbnail });
+        thumbnail->setTag(7);
+        cell->contentView()->addSubview(thumbnail);
+        return cell;
+    }, "Thumbnail");
+    env.driver->window().addSubview(table);
+
+    server.holdAnswers("/vi/");
+    table->setDataSource(rows);
+    table->reloadData();
+    env.driver->settle();
+    for (double offset : { 2000.0, 4000.0, 4150.0 }) {
+        table->setContentOffset({ 0, offset });
+        env.driver->settle();
+    }
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(runUntil([&] { return queue->operationCount() == 0; }));
+    env.app.mainLoop().runUntilIdle();
+
+    const auto cells = table->visibleCells();
+    ASSERT_GE(cells.size(), 4u);
+    for (const auto& cell : cells) {
+        const auto row = table->indexPathForCell(*cell);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(samePixels(ThumbnailRows::thumbnailOf(*cell)->image(), expectedPicture(rows->urls[static_cast<std::size_t>(row->row)])))
+            << "row " << row->row;
+    }
 }
 
 } // namespace
