@@ -17,8 +17,8 @@ public:
     static bool shouldAskBeforeQuitting(const YCVideoDownloadService*);
     // The same for the shared download manager.
     static bool shouldAskBeforeQuitting();
-    // Shows the question; "Quit" runs quit, "Cancel" does nothing.
-    static void ask(std::function<void()> quit);
+    // Shows the question; "Quit" runs quit, "Cancel" runs cancelled.
+    static void ask(std::function<void()> quit, std::function<void()> cancelled = {});
 };
 
 } // namespace kinora

@@ -55,8 +55,12 @@ Key keyFor(SDL_Keycode sym)
         return Key::A;
     case SDLK_c:
         return Key::C;
+    case SDLK_q:
+        return Key::Q;
     case SDLK_r:
         return Key::R;
+    case SDLK_w:
+        return Key::W;
     case SDLK_v:
         return Key::V;
     case SDLK_x:

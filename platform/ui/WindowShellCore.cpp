@@ -115,6 +115,11 @@ void WindowShellCore::handle(const ShellEvent& event)
             toggleOrientation();
             break;
         }
+        // Ctrl+Q and Ctrl+W close the window as its close button does.
+        if ((event.key == Key::Q || event.key == Key::W) && (event.modifiers & KeyModifierControl)) {
+            handle(ShellEvent { .type = Type::CloseRequested });
+            break;
+        }
         m_window->keyDown(event.key, event.modifiers);
         break;
     case Type::TextInput:

@@ -98,6 +98,13 @@ class Session:
             raise Failure(f"xdotool {' '.join(arguments)}: {result.stderr.strip()}")
         return result.stdout.strip()
 
+    def find_window(self, app):
+        if app.poll() is not None:
+            raise Failure(f"the window process ended early ({app.returncode}): {app.stdout.read().decode(errors='replace')}")
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kinora$"], capture_output=True, text=True,
+                                timeout=WAIT_LIMIT, env=self.env)
+        return result.stdout.split("\n")[0] if result.returncode == 0 and result.stdout.strip() else None
+
     def geometry(self):
         text = self.xdotool("getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
@@ -174,8 +181,7 @@ def main():
         session.run_command("settings", "set", "UserDefaultMaxDownload", "2")
 
         app = session.start(session.kinora("ui", "--device", "phone"), env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        session.window = wait_for(lambda: session.xdotool("search", "--onlyvisible", "--name", "^Kinora$").split("\n")[0] if app.poll() is None else sys.exit(
-            f"the window process ended early: {app.stdout.read().decode(errors='replace')}"), "the Kinora window")
+        session.window = wait_for(lambda: session.find_window(app), "the Kinora window")
         first = session.settled("main")
         _, _, width, height = session.geometry()
         measure_idle(app.pid)
@@ -184,13 +190,6 @@ def main():
         session.click(width - 20, height - 20)
         tab = session.settled("tab-clicked")
         expect_change(first, tab, "clicking a tab")
-
-        # The wheel over the list scrolls it.
-        session.xdotool("mousemove", "--window", session.window, str(width // 2), str(height // 2))
-        for _ in range(5):
-            session.xdotool("click", "5")
-        scrolled = session.settled("wheel-scrolled")
-        expect_change(tab, scrolled, "scrolling with the wheel")
 
         # Resizing relays out at the new size.
         session.xdotool("windowsize", session.window, str(width + 200), str(height + 100))
@@ -209,6 +208,21 @@ def main():
         if app.returncode != 0:
             raise Failure(f"the program exited {app.returncode}: {app.stdout.read().decode(errors='replace')}")
         print("ok: closing ends the program")
+
+        # A second window, on a long list: the wheel over it scrolls it, and text typed into
+        # its search field filters it.
+        app = session.start(session.kinora("ui", "--device", "phone", "YCRegionSelectionViewController"), env=session.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        session.window = wait_for(lambda: session.find_window(app), "the second Kinora window")
+        listed = session.settled("region-list")
+        _, _, width, height = session.geometry()
+        session.xdotool("mousemove", "--window", session.window, str(width // 2), str(height // 2))
+        for _ in range(5):
+            session.xdotool("click", "5")
+        scrolled = session.settled("wheel-scrolled")
+        expect_change(listed, scrolled, "scrolling with the wheel")
+        session.xdotool("key", "--window", session.window, "ctrl+q")
+        wait_for(lambda: app.poll() is not None, "the second window to close")
 
         folders = session.run_command("folders", "list")
         if "Kept" not in folders:

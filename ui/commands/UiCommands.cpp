@@ -3,6 +3,7 @@
 #include "app/KNAppDelegate.h"
 #include "app/KNLinkHandoff.h"
 #include "app/KNWindowLaunch.h"
+#include "app/KNWindowLifecycle.h"
 #include "core/YCApplication.h"
 #include "platform/cli/TerminalText.h"
 #include "platform/foundation/Log.h"
@@ -240,8 +241,12 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
             context.out() << "handed the link to the Kinora window already running\n";
         return platform::cli::kSuccess;
     }
-    if (!options.route.empty() && !KNRoutes::find(options.route))
-        return context.fail("no screen named " + platform::cli::terminalSafe(options.route) + " (routes: " + routeList() + ")", platform::cli::kUsage);
+    KNScenes::registerScenes();
+    registerSettingsScenes();
+    const bool scene = !options.route.empty() && isSceneIdentifier(options.route);
+    if (!options.route.empty() && !scene && !KNRoutes::find(options.route))
+        return context.fail("no screen named " + platform::cli::terminalSafe(options.route) + " (routes: " + routeList() + "; scenes: " + sceneList() + ")",
+            platform::cli::kUsage);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return context.fail("no display to open a window on (DISPLAY is not set); `kinora snapshot` draws without one");
 
@@ -250,9 +255,16 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
     auto launch = KNWindowLaunch::start(window, DownloadManagerRole::RunsDownloads);
     if (!launch)
         return context.fail("the application did not start");
-    if (!options.route.empty())
+    if (scene) {
+        // A scene on its own, over the main tab bar once start-up has presented it.
+        KNWindowLaunch* opening = launch.get();
+        platform::RunLoop::main().runUntil([opening] { return opening->mainTabBarController() != nullptr; }, std::chrono::seconds(30));
+        if (auto tabBar = launch->mainTabBarController())
+            tabBar->presentViewController(makeSceneScreen(options.route), false);
+    } else if (!options.route.empty()) {
         if (auto opened = launch->openRoute(options.route); !opened)
             return context.fail(opened.error().localizedDescription(), static_cast<int>(opened.error().code()));
+    }
     if (!options.link.empty())
         launch->openLink(options.link);
     // Links from a second `kinora URL` arrive here while the window runs.
@@ -263,6 +275,9 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
     auto shell = SdlWindowShell::open(window, "Kinora");
     if (!shell)
         return context.fail(shell.error().localizedDescription());
+    SdlWindowShell* openShell = shell->get();
+    auto lifecycle = std::make_shared<KNWindowLifecycle>([openShell] { openShell->close(); });
+    (*shell)->setDelegate(lifecycle);
     (*shell)->run();
     // The handoff goes before the application it hands links to.
     if (handoff)

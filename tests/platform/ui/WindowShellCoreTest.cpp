@@ -276,6 +276,24 @@ TEST_F(WindowShellCoreTest, ClosingAsksTheApplicationWhichMayKeepTheWindowOpen)
     EXPECT_TRUE(plain.closed());
 }
 
+TEST_F(WindowShellCoreTest, ControlQAndControlWCloseAsTheCloseButtonDoes)
+{
+    for (const Key key : { Key::Q, Key::W }) {
+        WindowShellCore shell(driver->windowPointer(), &host);
+        auto lifecycle = std::make_shared<RecordingLifecycle>();
+        shell.setDelegate(lifecycle);
+        ShellEvent plainKey = event(ShellEvent::Type::KeyDown);
+        plainKey.key = key;
+        shell.handle(plainKey);
+        EXPECT_FALSE(shell.closed()) << "without Ctrl a letter is text";
+        ShellEvent withControl = plainKey;
+        withControl.modifiers = KeyModifierControl;
+        shell.handle(withControl);
+        EXPECT_TRUE(shell.closed());
+        EXPECT_EQ(lifecycle->calls, std::vector<std::string> { "should close" });
+    }
+}
+
 // Idle ---------------------------------------------------------------------------------
 
 // Runs the shell's loop over a stretch of simulated time the way SdlWindowShell does:
