@@ -626,9 +626,9 @@ void YCVideoDownloadService::didChangeObject(platform::FetchedResultsController&
     // Judged now, while the operations are as they were when the state changed: a video
     // queued without an operation was resumed; one pushed back still has its operation.
     const bool hasOperation = operationOfVideo(*video) != nullptr;
-    if (video->state() == kStatePaused && hasOperation)
+    if (video->state() == KNVideoState::Paused && hasOperation)
         m_noticed.push_back({ std::move(video), Kind::Paused });
-    else if (video->state() == kStateQueued && !hasOperation)
+    else if (video->state() == KNVideoState::Queued && !hasOperation)
         m_noticed.push_back({ std::move(video), Kind::Resumed });
 }
 
@@ -656,9 +656,9 @@ void YCVideoDownloadService::actOnNoticedChanges()
         if (video->isDeleted())
             continue;
         auto operation = operationOfVideo(*video);
-        if (noticed.kind == Kind::Paused && video->state() == kStatePaused && operation)
+        if (noticed.kind == Kind::Paused && video->state() == KNVideoState::Paused && operation)
             stopOperationOfPausedVideo(operation);
-        else if (noticed.kind == Kind::Resumed && video->state() == kStateQueued && !operation)
+        else if (noticed.kind == Kind::Resumed && video->state() == KNVideoState::Queued && !operation)
             downloadVideo(video);
     }
 }
@@ -667,7 +667,7 @@ void YCVideoDownloadService::stopOperationOfPausedVideo(const std::shared_ptr<Do
 {
     // As pauseCache does with a pause given here.
     const bool notStarted = !operation->isExecuting() && !operation->isFinished();
-    operation->videoStateChanged(kStatePaused);
+    operation->videoStateChanged(KNVideoState::Paused);
     if (notStarted) {
         operation->setShouldCancel(true);
         operation->setVideo(nullptr);

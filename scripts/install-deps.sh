@@ -12,6 +12,7 @@ libcairo2-dev libpango1.0-dev fonts-liberation libjpeg-dev libpng-dev libsdl2-de
 clang gettext curl ccache
 libjpeg-dev
 libsecret-1-dev
+xvfb xdotool x11-apps
 "
 
 missing=""

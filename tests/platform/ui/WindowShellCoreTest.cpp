@@ -304,8 +304,10 @@ TEST_F(WindowShellCoreTest, AnIdleWindowNeverWakes)
     driver->window().addSubview(field);
     field->becomeFirstResponder();
     send(wheel({ 200, 200 }, 0, -3));
-    driver->settle();
     core->window().takeDamage();
+    EXPECT_TRUE(list->scrollIndicatorsVisible());
+    EXPECT_EQ(wakeUpsOver(*core, env.clock(), 10s), 1) << "once, to hide the scroll indicator";
+    EXPECT_FALSE(list->scrollIndicatorsVisible());
     EXPECT_EQ(core->timeUntilNextWork(), std::nullopt);
     EXPECT_EQ(wakeUpsOver(*core, env.clock(), 10s), 0);
 }
