@@ -142,8 +142,9 @@ TEST_P(WheelOverControlTest, ScrollsWithoutTouchingTheControl)
     driver->settle();
     send(wheel({ 60, 170 }, GetParam().notches.x, GetParam().notches.y));
     EXPECT_EQ(actions, 0) << "no touch reached the control";
-    if (auto toggle = std::dynamic_pointer_cast<Switch>(control))
+    if (auto toggle = std::dynamic_pointer_cast<Switch>(control)) {
         EXPECT_FALSE(toggle->isOn());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WheelOverControlTest,
