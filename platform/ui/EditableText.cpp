@@ -183,9 +183,13 @@ bool EditableText::handleEditingKey(Key key, unsigned modifiers)
         moveCaret(CaretMove::Right, selecting);
         return true;
     case Key::Up:
+        if (!isMultiline())
+            return false;
         moveCaret(CaretMove::Up, selecting);
         return true;
     case Key::Down:
+        if (!isMultiline())
+            return false;
         moveCaret(CaretMove::Down, selecting);
         return true;
     case Key::Home:

@@ -59,7 +59,8 @@ public:
     std::size_t markedCursor() const { return m_markedCursor; }
     void setMarkedText(std::string, std::size_t cursor);
 
-    // The desktop editing keys; returns whether the key was used.
+    // The desktop editing keys; returns whether the key was used. Up and Down are left
+    // to the window in a one-line text (they scroll the list around it).
     bool handleEditingKey(Key, unsigned modifiers);
 
     // Where the caret is drawn, in the view's bounds coordinates (the input method puts
@@ -72,6 +73,7 @@ protected:
     // The offset on the line above (-1) or below (+1) at the caret's x; one-line texts
     // go to the start or the end.
     virtual std::size_t offsetOnAdjacentLine(std::size_t offset, int direction) const;
+    virtual bool isMultiline() const { return false; }
     // Start and end of the line that holds an offset.
     virtual std::size_t lineStart(std::size_t) const { return 0; }
     virtual std::size_t lineEnd(std::size_t) const { return editableText().size(); }

@@ -144,6 +144,8 @@ void Renderer::drawView(cairo_t* cr, const View& view, Rect dirty, Point parentO
     const Point childOrigin { inWindow.x() - bounds.x, inWindow.y() - bounds.y };
     for (const auto& child : view.subviews())
         drawView(cr, *child, dirty, childOrigin);
+    if (meetsDirty)
+        view.drawOverSubviews(g, dirty.offsetBy(-inWindow.x() + bounds.x, -inWindow.y() + bounds.y));
     cairo_translate(cr, bounds.x, bounds.y);
     if (meetsDirty && layer.borderWidth() > 0)
         g.strokeRoundedRect(local, radius, layer.borderColor(), layer.borderWidth());

@@ -15,6 +15,10 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 constexpr double kDecelerationSeconds = 0.5;
 constexpr double kScrollAnimationSeconds = 0.3;
 constexpr double kMinimumGlideSpeed = 50; // points per second
+// How long the indicators stay after the content stops.
+constexpr auto kIndicatorLinger = std::chrono::milliseconds(600);
+constexpr double kIndicatorThickness = 3;
+constexpr double kIndicatorInset = 2;
 } // namespace
 
 ScrollView::ScrollView(Rect frame)
@@ -70,7 +74,48 @@ bool ScrollView::scrollBy(Point delta)
     stopGliding();
     const Point offset = clampOffset(contentOffset());
     setContentOffset(clampOffset({ offset.x + delta.x, offset.y + delta.y }));
+    flashScrollIndicators();
     return true;
+}
+
+void ScrollView::flashScrollIndicators()
+{
+    if (!m_indicatorsVisible)
+        setNeedsDisplay();
+    m_indicatorsVisible = true;
+    // One timer per pause, not a repeating one: an idle list costs no wake-ups.
+    std::weak_ptr<View> weak = weak_from_this();
+    m_indicatorTimer = Timer(RunLoop::main(), kIndicatorLinger, Timer::Repeats::No, [weak] {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self || self->m_dragging || self->m_decelerating)
+            return;
+        self->m_indicatorsVisible = false;
+        self->setNeedsDisplay();
+    });
+}
+
+void ScrollView::drawOverSubviews(GraphicsContext& g, Rect) const
+{
+    if (!m_indicatorsVisible)
+        return;
+    const Rect b = bounds();
+    const Point min = minimumContentOffset();
+    const Point max = maximumContentOffset();
+    const Color color = Color::black().withAlpha(0.35);
+    if (m_showsVerticalScrollIndicator && max.y > min.y) {
+        const double track = b.height() - 2 * kIndicatorInset;
+        const double length = std::max(24.0, track * b.height() / (b.height() + max.y - min.y));
+        const double progress = std::clamp((b.y() - min.y) / (max.y - min.y), 0.0, 1.0);
+        g.fillRoundedRect({ b.maxX() - kIndicatorInset - kIndicatorThickness, b.y() + kIndicatorInset + progress * (track - length), kIndicatorThickness, length },
+            kIndicatorThickness / 2, color);
+    }
+    if (m_showsHorizontalScrollIndicator && max.x > min.x) {
+        const double track = b.width() - 2 * kIndicatorInset;
+        const double length = std::max(24.0, track * b.width() / (b.width() + max.x - min.x));
+        const double progress = std::clamp((b.x() - min.x) / (max.x - min.x), 0.0, 1.0);
+        g.fillRoundedRect({ b.x() + kIndicatorInset + progress * (track - length), b.maxY() - kIndicatorInset - kIndicatorThickness, length, kIndicatorThickness },
+            kIndicatorThickness / 2, color);
+    }
 }
 
 void ScrollView::didMoveToWindow()
@@ -226,6 +271,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
             delegate->scrollViewWillBeginDragging(*this);
         [[fallthrough]];
     case GestureRecognizer::State::Changed: {
+        flashScrollIndicators();
         const Point t = pan.translationInView(this);
         const bool vertical = m_alwaysBounceVertical || m_contentSize.height > bounds().height();
         const bool horizontal = m_contentSize.width > bounds().width();
@@ -237,6 +283,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan)
     case GestureRecognizer::State::Cancelled: {
         m_dragging = false;
         m_tracking = false;
+        flashScrollIndicators();
         if (m_refreshControl && !m_refreshControl->refreshing() && contentOffset().y < -m_contentInset.top - RefreshControl::kThreshold) {
             m_refreshControl->beginRefreshing();
             m_refreshControl->sendActionsForControlEvents(ControlEventValueChanged);
@@ -284,6 +331,7 @@ void ScrollView::glideTo(Point target, double seconds, bool fromDeceleration)
         if (t < 1)
             return;
         self->m_glideTimer.invalidate();
+        self->flashScrollIndicators();
         const bool deceleration = self->m_decelerating;
         self->m_decelerating = false;
         self->m_animatingScroll = false;

@@ -75,6 +75,11 @@ public:
     void touchesEnded(const Touch&) override;
     void touchesCancelled(const Touch&) override;
     void layoutSubviews() override;
+    void drawOverSubviews(GraphicsContext&, Rect dirty) const override;
+
+    // Shows the scroll indicators for a moment (they show while the content moves).
+    void flashScrollIndicators();
+    bool scrollIndicatorsVisible() const { return m_indicatorsVisible; }
 
 protected:
     // Subclasses hear every change of offset (tables lay out their rows).
@@ -107,6 +112,8 @@ private:
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<RefreshControl> m_refreshControl;
     Timer m_glideTimer;
+    Timer m_indicatorTimer;
+    bool m_indicatorsVisible { false };
     Point m_glideFrom;
     Point m_glideTo;
     int m_glideStep { 0 };

@@ -48,6 +48,7 @@ public:
 protected:
     bool replaceTextRange(TextRange range, const std::string& replacement) override { return replace(range, replacement); }
     std::size_t offsetOnAdjacentLine(std::size_t, int direction) const override;
+    bool isMultiline() const override { return true; }
     std::size_t lineStart(std::size_t) const override;
     std::size_t lineEnd(std::size_t) const override;
     void selectionDidChange() override { setNeedsDisplay(); }

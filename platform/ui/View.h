@@ -131,6 +131,8 @@ public:
     void setNeedsDisplayInRect(Rect);
     // Draws the view's own content (not its background or subviews) in bounds coordinates.
     virtual void draw(GraphicsContext&, Rect dirty) const;
+    // Draws over the subviews, in bounds coordinates (a scroll view's indicators).
+    virtual void drawOverSubviews(GraphicsContext&, Rect dirty) const { (void)dirty; }
 
     // Coordinates. A null view means the window.
     Point convertPointToView(Point, const View* view) const;

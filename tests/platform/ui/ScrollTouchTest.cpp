@@ -64,8 +64,9 @@ TEST_P(ScrollTouchTest, ATapPressesTheControl)
     EXPECT_EQ(list->contentOffset().y, 0);
     EXPECT_FALSE(events.empty());
     EXPECT_NE(std::find(events.begin(), events.end(), "up inside"), events.end());
-    if (std::dynamic_pointer_cast<Switch>(control))
+    if (std::dynamic_pointer_cast<Switch>(control)) {
         EXPECT_TRUE(isOn());
+    }
 }
 
 TEST_P(ScrollTouchTest, AWobbleWithinTheSlopIsStillATap)

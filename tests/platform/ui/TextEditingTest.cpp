@@ -1,5 +1,6 @@
 #include "platform/ui/EditableText.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -92,9 +93,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditKeysTest,
         EditCase { "SelectionThenBackspace", "hello", { { Key::Left, kShift }, { Key::Left, kShift }, { Key::Backspace, kNone } }, "", "hel", 3 },
         EditCase { "SelectionThenDelete", "hello", { { Key::Home, kNone }, { Key::Right, kShift }, { Key::Delete, kNone } }, "", "ello", 0 },
         EditCase { "LeftCollapsesASelectionToItsStart", "hello", { { Key::Left, kShift }, { Key::Left, kShift }, { Key::Left, kNone } }, "_", "hel_lo", 4 },
-        EditCase { "SelectAllThenType", "old text", { { Key::A, kCtrl } }, "new", "new", 3 },
-        EditCase { "UpAndDownGoToTheEndsOfOneLine", "abc", { { Key::Up, kNone } }, ">", ">abc", 1 }),
+        EditCase { "SelectAllThenType", "old text", { { Key::A, kCtrl } }, "new", "new", 3 }),
     [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+
+TEST_F(TextEditingTest, UpAndDownInAOneLineFieldScrollTheListAroundIt)
+{
+    auto list = std::make_shared<ScrollView>(Rect { 0, 100, 400, 300 });
+    list->setContentSize({ 400, 2000 });
+    driver->window().addSubview(list);
+    auto inList = std::make_shared<TextField>(Rect { 10, 10, 300, 30 });
+    inList->setAutocapitalizationType(TextAutocapitalizationType::None);
+    list->addSubview(inList);
+    driver->settle();
+    driver->window().setKeyboardFocus(inList);
+    inList->becomeFirstResponder();
+    driver->type("abc");
+    keys({ { Key::Down, kNone } });
+    EXPECT_EQ(list->contentOffset().y, 40);
+    EXPECT_EQ(inList->caretOffset(), 3u);
+    EXPECT_EQ(inList->text(), "abc");
+}
 
 TEST_F(TextEditingTest, CopyCutAndPasteUseTheDesktopClipboard)
 {

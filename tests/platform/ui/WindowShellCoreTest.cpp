@@ -142,8 +142,9 @@ TEST_P(WheelOverControlTest, ScrollsWithoutTouchingTheControl)
     driver->settle();
     send(wheel({ 60, 170 }, GetParam().notches.x, GetParam().notches.y));
     EXPECT_EQ(actions, 0) << "no touch reached the control";
-    if (auto toggle = std::dynamic_pointer_cast<Switch>(control))
+    if (auto toggle = std::dynamic_pointer_cast<Switch>(control)) {
         EXPECT_FALSE(toggle->isOn());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WheelOverControlTest,
@@ -322,8 +323,10 @@ TEST_F(WindowShellCoreTest, AnIdleWindowNeverWakes)
     driver->window().addSubview(field);
     field->becomeFirstResponder();
     send(wheel({ 200, 200 }, 0, -3));
-    driver->settle();
     core->window().takeDamage();
+    EXPECT_TRUE(list->scrollIndicatorsVisible());
+    EXPECT_EQ(wakeUpsOver(*core, env.clock(), 10s), 1) << "once, to hide the scroll indicator";
+    EXPECT_FALSE(list->scrollIndicatorsVisible());
     EXPECT_EQ(core->timeUntilNextWork(), std::nullopt);
     EXPECT_EQ(wakeUpsOver(*core, env.clock(), 10s), 0);
 }
