@@ -77,7 +77,8 @@ cairo_surface_t* VectorImage::rasterize(double scale) const
     const int height = std::max(1, int(std::ceil(m_size.height * scale - 1e-6)));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    render(cr, { 0, 0, width / scale, height / scale });
+    // The surface is in device pixels and its context unscaled: the artwork fills all of it.
+    render(cr, { 0, 0, double(width), double(height) });
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;

@@ -130,6 +130,13 @@ class Session:
             return image if same else None
         return wait_for(steady, f"a steady picture ({name})", limit, step=0.3)
 
+    def press_keys(self, *keys):
+        """Real key presses (XTEST) into the window: the pointer over it gives it the focus,
+        as a desktop without a window manager does."""
+        x, y, width, height = self.geometry()
+        self.xdotool("mousemove", "--window", self.window, str(width // 2), str(height // 2))
+        self.xdotool("key", "--clearmodifiers", *keys)
+
     def click(self, x, y):
         self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
 
@@ -203,7 +210,9 @@ def main():
         print("ok: resizing relays out")
 
         # Closing the window ends the program cleanly.
-        session.xdotool("key", "--window", session.window, "ctrl+q")
+        if app.poll() is not None:
+            raise Failure(f"the program ended by itself ({app.returncode}): {app.stdout.read().decode(errors='replace')}")
+        session.press_keys("ctrl+q")
         wait_for(lambda: app.poll() is not None, "the program to end after closing")
         if app.returncode != 0:
             raise Failure(f"the program exited {app.returncode}: {app.stdout.read().decode(errors='replace')}")
@@ -221,7 +230,7 @@ def main():
             session.xdotool("click", "5")
         scrolled = session.settled("wheel-scrolled")
         expect_change(listed, scrolled, "scrolling with the wheel")
-        session.xdotool("key", "--window", session.window, "ctrl+q")
+        session.press_keys("ctrl+q")
         wait_for(lambda: app.poll() is not None, "the second window to close")
 
         folders = session.run_command("folders", "list")

@@ -23,13 +23,13 @@ class YCStandInViewController : public YCLoadingViewController { };
 std::vector<KNTabDescription> KNMainTabs::descriptions()
 {
     return {
-        { "featured", "Featured", "featured", "", "KNFeaturedViewController" },
-        { "account", "Account", "account", "", "KNAccountViewController" },
-        { "search", "Search", "search", "YCSearchNavigationController", "YCSearchViewController" },
-        { "downloads", "Cache", "downloads", "YCCacheNavigationController", "YCFoldersViewController" },
-        { "playlists", "Playlists", "playlists", "", isPad() ? "YCLocalPlaylistViewControlleriPad" : "YCLocalPlaylistViewController" },
-        { "history", "History", "history", "", "YCHistoryViewController" },
-        { "settings", "Settings", "settings", "", "KNSettingsViewController" },
+        { "featured", "Featured", "tab_featured", "", "KNFeaturedViewController" },
+        { "account", "Account", "tab_account", "", "KNAccountViewController" },
+        { "search", "Search", "tab_search", "YCSearchNavigationController", "YCSearchViewController" },
+        { "downloads", "Cache", "tab_downloads", "YCCacheNavigationController", "YCFoldersViewController" },
+        { "playlists", "Playlists", "tab_playlists", "", isPad() ? "YCLocalPlaylistViewControlleriPad" : "YCLocalPlaylistViewController" },
+        { "history", "History", "tab_history", "", "YCHistoryViewController" },
+        { "settings", "Settings", "tab_settings", "", "KNSettingsViewController" },
         { "now-playing", "Now_Playing", "now_playing", "", "YCAVPlayerPlaceholderViewController" },
     };
 }

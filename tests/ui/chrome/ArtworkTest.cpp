@@ -56,6 +56,8 @@ TEST(ArtworkTest, EveryRegionOfTheTableHasAFlagDrawnFromItsSvgAtTheScreensScale)
         EXPECT_EQ(flag->size(), (Size { 30, 20 })) << code;
         EXPECT_EQ(flag->pixelWidth(), 60) << code; // the phone draws at scale 2
         EXPECT_TRUE(isDrawn(*flag)) << code;
+        // The flag fills its whole bitmap, its far corner too, at the screen's scale.
+        EXPECT_GT(flag->pixelAt(flag->pixelWidth() - 1, flag->pixelHeight() - 1).alpha, 0.5) << code;
     }
 }
 
