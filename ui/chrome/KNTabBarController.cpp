@@ -70,4 +70,10 @@ void KNTabBarController::willReorganizeMoreViewController()
     setViewControllers(std::move(kept));
 }
 
+void KNTabBarController::viewDidLoad()
+{
+    YCTabBarController::viewDidLoad();
+    m_shareService = std::make_shared<YZShareService>(std::static_pointer_cast<ViewController>(shared_from_this()));
+}
+
 } // namespace kinora

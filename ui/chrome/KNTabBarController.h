@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chrome/YCTabBarController.h"
+#include "ui/chrome/YZShareService.h"
 
 #include <string>
 
@@ -21,6 +22,14 @@ public:
 
     void goToAccount() override;
     void willReorganizeMoreViewController() override;
+    void viewDidLoad() override;
+
+    // Shares for the detail screen and the more-apps page, presenting from the tab bar;
+    // made when the view loads.
+    const std::shared_ptr<YZShareService>& shareService() const { return m_shareService; }
+
+private:
+    std::shared_ptr<YZShareService> m_shareService;
 };
 
 } // namespace kinora

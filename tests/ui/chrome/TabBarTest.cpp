@@ -126,6 +126,9 @@ TEST(KNTabBarControllerTest, TheMainTabsStandInForScreensNotBuiltAndGoToAccountS
     env.driver->setRootViewController(tabBar);
     EXPECT_EQ(barTitles(*tabBar), (std::vector<std::string> { "Featured", "Account", "Search", "Downloads", "More" }));
     EXPECT_EQ(moreTitles(*tabBar), (std::vector<std::string> { "Playlists", "History", "Settings", "Now Playing" }));
+    // Its share service presents from the tab bar.
+    ASSERT_TRUE(tabBar->shareService());
+    EXPECT_EQ(tabBar->shareService()->viewController(), tabBar);
     auto featured = std::static_pointer_cast<NavigationController>(tabBar->selectedViewController())->topViewController();
     EXPECT_TRUE(KNMainTabs::isStandIn(*featured));
     EXPECT_EQ(featured->storyboardIdentifier(), "KNFeaturedViewController");
