@@ -87,19 +87,22 @@ void BM_LaunchToFirstFrame_Kinora(benchmark::State& state)
         auto clock = std::make_shared<ManualClock>();
         RunLoop::setMain(std::make_shared<RunLoop>(clock));
         UserDefaults::setStandardUserDefaults(UserDefaults::open(Directories::current().preferencesFile));
-        {
-            ui::TestDriver driver(clock.get());
-            auto launch = kinora::KNWindowLaunch::start(driver.windowPointer(), kinora::DownloadManagerRole::KeepsRules);
-            driver.finishAnimations();
-            if (!launch || !launch->mainTabBarController())
-                state.SkipWithError("the main tab bar did not come up");
-            ui::Renderer renderer(ui::Screen::mainScreen().scale());
-            renderer.renderFull(driver.window());
-            benchmark::DoNotOptimize(renderer.surface());
-        }
+        auto driver = std::make_unique<ui::TestDriver>(clock.get());
+        auto launch = kinora::KNWindowLaunch::start(driver->windowPointer(), kinora::DownloadManagerRole::KeepsRules);
+        driver->finishAnimations();
+        if (!launch || !launch->mainTabBarController())
+            state.SkipWithError("the main tab bar did not come up");
+        ui::Renderer renderer(ui::Screen::mainScreen().scale());
+        renderer.renderFull(driver->window());
+        benchmark::DoNotOptimize(renderer.surface());
+        // Shutting down is not part of the launch.
+        state.PauseTiming();
+        launch.reset();
+        driver.reset();
         RunLoop::main().runUntilIdle();
         UserDefaults::setStandardUserDefaults(nullptr);
         RunLoop::setMain(nullptr);
+        state.ResumeTiming();
     }
     state.counters["width"] = bounds.width();
 }
