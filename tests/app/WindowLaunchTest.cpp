@@ -76,6 +76,9 @@ struct RouteCase {
     std::string top;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowRouteTest : public ::testing::TestWithParam<RouteCase> { };
 
 TEST_P(WindowRouteTest, OpensTheRoutesScreen)

@@ -16,6 +16,9 @@ struct DecodeCase {
     ImageDecoder::ErrorCode expected;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class HostileDecodeTest : public ::testing::TestWithParam<DecodeCase> { };
 
 // Refused with the right reason; the large ones by their header, before any pixel memory.

@@ -172,6 +172,9 @@ struct ScrollKeyCase {
     double expected;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const ScrollKeyCase& c, std::ostream* os) { *os << c.name; }
+
 class ScrollKeyTest : public KeyboardTest, public ::testing::WithParamInterface<ScrollKeyCase> {};
 
 TEST_P(ScrollKeyTest, ScrollsTheHoveredList)

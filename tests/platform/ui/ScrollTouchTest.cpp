@@ -18,6 +18,9 @@ struct SharedCase {
     std::function<std::shared_ptr<Control>(View& content)> make;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+
 class ScrollTouchTest : public ::testing::TestWithParam<SharedCase> {
 protected:
     ScrollTouchTest()

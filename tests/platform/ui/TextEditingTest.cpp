@@ -63,6 +63,9 @@ struct EditCase {
     std::size_t caret;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class EditKeysTest : public TextEditingTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(EditKeysTest, KeysMoveTheCaretAndEditAtIt)

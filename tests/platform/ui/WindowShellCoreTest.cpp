@@ -100,6 +100,9 @@ struct WheelCase {
     Point shelfOffset;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const WheelCase& c, std::ostream* os) { *os << c.name; }
+
 class WheelTest : public WindowShellCoreTest, public ::testing::WithParamInterface<WheelCase> {};
 
 TEST_P(WheelTest, ScrollsTheInnermostScrollViewThatCanMoveThatWayClampedToItsContent)
@@ -128,6 +131,9 @@ struct ControlCase {
     std::function<std::shared_ptr<Control>()> make;
     Point notches;
 };
+
+// Printed by name, so a failing case names itself.
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 
 class WheelOverControlTest : public WindowShellCoreTest, public ::testing::WithParamInterface<ControlCase> {};
 
@@ -196,6 +202,9 @@ struct ScaleCase {
     double expected;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawingScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(DrawingScaleTest, IsPixelsPerPointOrAUsableOverride)
@@ -237,6 +246,9 @@ struct LifecycleCase {
     std::vector<std::string> calls;
     WindowShellCore::LifecycleState state;
 };
+
+// Printed by name, so a failing case names itself.
+void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.name; }
 
 class LifecycleTest : public WindowShellCoreTest, public ::testing::WithParamInterface<LifecycleCase> {};
 

@@ -17,6 +17,9 @@ struct ColourCase {
     Color expected;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
 class PaletteTest : public ::testing::TestWithParam<ColourCase> { };
 
 TEST_P(PaletteTest, IsExact)

@@ -69,6 +69,9 @@ struct ArrangementCase {
     std::vector<std::string> more;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const ArrangementCase& c, std::ostream* os) { *os << c.name; }
+
 class TabArrangementTest : public ::testing::TestWithParam<ArrangementCase> { };
 
 TEST_P(TabArrangementTest, KeepsTheDevicesLimitAndMovesTheRestToMore)

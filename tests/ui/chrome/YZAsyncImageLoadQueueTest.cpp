@@ -217,6 +217,9 @@ struct HostileCase {
     bool delivers;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class HostileThumbnailTest : public ThumbnailLoaderTest, public ::testing::WithParamInterface<HostileCase> { };
 
 TEST_P(HostileThumbnailTest, LeavesThePlaceholder)

@@ -132,6 +132,9 @@ struct LaunchCase {
     std::vector<std::string> argv;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+
 class ShareLaunchTest : public ShareServiceTest, public ::testing::WithParamInterface<LaunchCase> { };
 
 TEST_P(ShareLaunchTest, StartsTheDesktopHelper)

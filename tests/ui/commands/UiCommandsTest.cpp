@@ -134,6 +134,9 @@ struct UsageCase {
     std::string message;
 };
 
+// Printed by name, so a failing case names itself.
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
 class UiCommandsUsageTest : public ::testing::TestWithParam<UsageCase> { };
 
 TEST_P(UiCommandsUsageTest, RefusesWithOneLine)
