@@ -1,5 +1,6 @@
 #include "platform/store/ManagedObjectContext.h"
 
+#include "platform/foundation/FileChangeMonitor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/store/detail/SortKey.h"
@@ -43,6 +44,7 @@ ManagedObjectContext::ManagedObjectContext(std::shared_ptr<PersistentStore> stor
 ManagedObjectContext::~ManagedObjectContext()
 {
     m_watchTimer.invalidate();
+    m_watchMonitor.reset();
     // Objects may outlive the context in someone's hands; they must not reach back.
     for (auto& [entity, objects] : m_objects) {
         for (auto& [key, object] : objects)
@@ -492,13 +494,25 @@ Status ManagedObjectContext::rereadStore()
 
 void ManagedObjectContext::watchStore(RunLoop& loop, Clock::Duration interval)
 {
-    m_watchTimer = Timer(loop, interval, Timer::Repeats::Yes, [weakSelf = weak_from_this()] {
+    auto look = [weakSelf = weak_from_this()] {
         auto self = weakSelf.lock();
         if (!self)
             return;
         if (auto merged = self->mergeChangesFromStore(); !merged)
             logLine("Cannot take in the changes of other connections: " + merged.error().localizedDescription());
-    });
+    };
+    // The file's changes are heard as they happen; the timer is only a backstop then (a
+    // file system without inotify, a missed event), so an idle process stays asleep.
+    const auto& file = m_store->path();
+    const std::string name = file.filename().string();
+    m_watchMonitor.reset();
+    if (auto monitor = FileChangeMonitor::watch(file.parent_path(), { name, name + "-wal" }, loop, look)) {
+        m_watchMonitor = std::move(*monitor);
+        interval = std::max<Clock::Duration>(interval, kWatchBackstopInterval);
+    } else {
+        logLine(monitor.error().localizedDescription() + "; the store is looked at every so often instead");
+    }
+    m_watchTimer = Timer(loop, interval, Timer::Repeats::Yes, look);
 }
 
 Result<std::shared_ptr<ManagedObject>> ManagedObjectContext::existingObject(const EntityDescription& entity, std::int64_t primaryKey)

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class FileChangeMonitor;
+
 // The objects inserted, changed and deleted since the context last processed changes,
 // here or (taken in from the file) by another connection.
 struct ChangeSet {
@@ -87,9 +89,12 @@ public:
     // yet saved keep their values), vanished rows delete their objects. The changes are
     // processed with the next batch. Costs one PRAGMA when nothing happened.
     Status mergeChangesFromStore();
-    // Runs mergeChangesFromStore() on a repeating timer of the run loop; failures are
-    // logged. Replaces an earlier watch.
+    // Runs mergeChangesFromStore() on the run loop whenever the store's file changes
+    // (inotify), and on a repeating timer as a backstop: every interval, or every
+    // kWatchBackstopInterval at the most often while the file's changes are heard.
+    // Failures are logged. Replaces an earlier watch.
     void watchStore(RunLoop&, Clock::Duration interval);
+    static constexpr std::chrono::seconds kWatchBackstopInterval { 60 };
 
     // Fetches from the file and accounts for unsaved changes: unsaved inserts that match
     // are included, unsaved deletes are not, changed objects are judged by their current
@@ -157,6 +162,7 @@ private:
     // PRAGMA data_version when this context last took in the file's state.
     std::optional<std::int64_t> m_dataVersion;
     Timer m_watchTimer;
+    std::unique_ptr<FileChangeMonitor> m_watchMonitor;
     // Next position for appends to ordered lists that are not loaded, per (relationship, parent).
     std::map<std::pair<const RelationshipDescription*, std::int64_t>, std::int64_t> m_nextOrderKeys;
 

@@ -22,11 +22,12 @@ protected:
         return status == 0;
     }
 
-    // One tick of the store's check for other processes' commits, and what follows from it
-    // in this turn; the manager's own five-second check does not come round.
+    // One look at the store for other processes' commits, as a change of its file brings
+    // about, and what follows from it in this turn; the manager's own five-second check does
+    // not come round.
     void lookAtTheStore()
     {
-        m_env.clock().advance(CoreDataStack::kStoreCheckInterval);
+        ASSERT_TRUE(m_services.stack->managedObjectContext()->mergeChangesFromStore());
         m_env.mainLoop().runUntilIdle();
     }
 

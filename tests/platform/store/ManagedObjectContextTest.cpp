@@ -1,4 +1,5 @@
 #include "platform/store/Database.h"
+#include "platform/store/FetchedResultsController.h"
 #include "platform/store/UnresolvedError.h"
 #include "tests/platform/store/TestModel.h"
 #include "tests/support/AppEnvironment.h"
@@ -59,6 +60,24 @@ protected:
     AppEnvironment m_env;
     OpenStore m_open;
 };
+
+// A watched store takes in another connection's commit as soon as the file changes: no
+// timer needs to come round (the manual clock never moves here).
+TEST_F(ManagedObjectContextTest, AWatchedStoreHearsAnotherConnectionsCommitWithoutATimer)
+{
+    context().watchStore(m_env.mainLoop(), std::chrono::seconds(1));
+    auto list = FetchedResultsController::create(m_open.context, { "Video", std::nullopt, { { "title", SortOrder::Ascending } } });
+    ASSERT_TRUE(list->performFetch());
+    ASSERT_EQ(list->count(), 0u);
+
+    auto other = openTestStore(path());
+    ASSERT_TRUE(other.context);
+    auto video = other.context->insertNewObject("Video");
+    ASSERT_TRUE(video->setValueForKey("title", Value("From elsewhere")).ok());
+    ASSERT_TRUE(other.context->save().ok());
+
+    EXPECT_TRUE(m_env.mainLoop().runUntil([&] { return list->count() == 1; }, std::chrono::seconds(10)));
+}
 
 TEST_F(ManagedObjectContextTest, EveryAttributeTypeSurvivesSaveAndReopen)
 {
