@@ -15,7 +15,7 @@ constexpr const char* kDomain = "FileChangeMonitor";
 } // namespace
 
 Result<std::unique_ptr<FileChangeMonitor>> FileChangeMonitor::watch(const std::filesystem::path& directory, std::set<std::string> fileNames,
-    RunLoop& loop, std::function<void()> changed)
+    std::function<void()> changed)
 {
     FileDescriptor inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     if (!inotify.isValid())
@@ -26,16 +26,15 @@ Result<std::unique_ptr<FileChangeMonitor>> FileChangeMonitor::watch(const std::f
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return Error(kDomain, errno, std::string("Cannot make the monitor's stop pipe: ") + std::strerror(errno));
     return std::unique_ptr<FileChangeMonitor>(new FileChangeMonitor(std::move(inotify), FileDescriptor(pipe[0]), FileDescriptor(pipe[1]),
-        std::move(fileNames), loop, std::move(changed)));
+        std::move(fileNames), std::move(changed)));
 }
 
 FileChangeMonitor::FileChangeMonitor(FileDescriptor inotify, FileDescriptor stopRead, FileDescriptor stopWrite, std::set<std::string> fileNames,
-    RunLoop& loop, std::function<void()> changed)
+    std::function<void()> changed)
     : m_inotify(std::move(inotify))
     , m_stopRead(std::move(stopRead))
     , m_stopWrite(std::move(stopWrite))
     , m_fileNames(std::move(fileNames))
-    , m_loop(loop)
     , m_shared(std::make_shared<Shared>())
 {
     m_shared->changed = std::move(changed);
@@ -78,7 +77,7 @@ void FileChangeMonitor::work()
         // One post at a time: a burst of writes (a commit touches the file several times)
         // is one look at the file.
         if (relevant && !m_shared->posted.exchange(true)) {
-            m_loop.post([shared = m_shared] {
+            RunLoop::performOnMain([shared = m_shared] {
                 shared->posted = false;
                 if (shared->changed)
                     shared->changed();

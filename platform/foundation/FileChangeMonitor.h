@@ -14,7 +14,7 @@
 
 namespace platform {
 
-// Tells a run loop when some files of one directory are written, created, moved in or
+// Tells the main run loop when some files of one directory are written, created, moved in or
 // removed (inotify), so a reader looks again at once instead of polling on a timer. One
 // worker waits on the inotify descriptor and a stop pipe; a burst of changes posts the
 // handler once (another post only after the first has run). Destroying the monitor stops
@@ -22,7 +22,7 @@ namespace platform {
 // uses weakly.
 class FileChangeMonitor {
 public:
-    static Result<std::unique_ptr<FileChangeMonitor>> watch(const std::filesystem::path& directory, std::set<std::string> fileNames, RunLoop& loop,
+    static Result<std::unique_ptr<FileChangeMonitor>> watch(const std::filesystem::path& directory, std::set<std::string> fileNames,
         std::function<void()> changed);
     ~FileChangeMonitor();
     FileChangeMonitor(const FileChangeMonitor&) = delete;
@@ -34,7 +34,7 @@ private:
         std::atomic<bool> posted { false };
     };
 
-    FileChangeMonitor(FileDescriptor inotify, FileDescriptor stopRead, FileDescriptor stopWrite, std::set<std::string> fileNames, RunLoop&,
+    FileChangeMonitor(FileDescriptor inotify, FileDescriptor stopRead, FileDescriptor stopWrite, std::set<std::string> fileNames,
         std::function<void()> changed);
     void work();
 
@@ -42,7 +42,6 @@ private:
     FileDescriptor m_stopRead;
     FileDescriptor m_stopWrite;
     const std::set<std::string> m_fileNames;
-    RunLoop& m_loop;
     const std::shared_ptr<Shared> m_shared;
     std::thread m_worker; // last: started once everything above exists
 };

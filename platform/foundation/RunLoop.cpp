@@ -29,14 +29,25 @@ RunLoop::~RunLoop()
         t_current = nullptr;
 }
 
-RunLoop& RunLoop::main()
+namespace {
+
+// The main loop, made on first use; shared, so a worker posting to it keeps it alive while
+// the main thread replaces or drops it meanwhile.
+std::shared_ptr<RunLoop> sharedMain()
 {
     std::lock_guard lock(g_mainMutex);
     if (!g_main) {
         g_main = std::make_shared<RunLoop>();
         g_mainThread = std::this_thread::get_id();
     }
-    return *g_main;
+    return g_main;
+}
+
+} // namespace
+
+RunLoop& RunLoop::main()
+{
+    return *sharedMain();
 }
 
 void RunLoop::setMain(std::shared_ptr<RunLoop> loop)
@@ -69,13 +80,14 @@ void RunLoop::performOnMain(Task task, Wait wait)
         task();
         return;
     }
+    const auto loop = sharedMain();
     if (wait == Wait::No) {
-        main().post(std::move(task));
+        loop->post(std::move(task));
         return;
     }
     std::promise<void> done;
     auto finished = done.get_future();
-    main().post([&task, &done] {
+    loop->post([&task, &done] {
         task();
         done.set_value();
     });

@@ -506,7 +506,7 @@ void ManagedObjectContext::watchStore(RunLoop& loop, Clock::Duration interval)
     const auto& file = m_store->path();
     const std::string name = file.filename().string();
     m_watchMonitor.reset();
-    if (auto monitor = FileChangeMonitor::watch(file.parent_path(), { name, name + "-wal" }, loop, look)) {
+    if (auto monitor = FileChangeMonitor::watch(file.parent_path(), { name, name + "-wal" }, look)) {
         m_watchMonitor = std::move(*monitor);
         interval = std::max<Clock::Duration>(interval, kWatchBackstopInterval);
     } else {

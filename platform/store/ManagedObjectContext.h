@@ -89,8 +89,8 @@ public:
     // yet saved keep their values), vanished rows delete their objects. The changes are
     // processed with the next batch. Costs one PRAGMA when nothing happened.
     Status mergeChangesFromStore();
-    // Runs mergeChangesFromStore() on the run loop whenever the store's file changes
-    // (inotify), and on a repeating timer as a backstop: every interval, or every
+    // Runs mergeChangesFromStore() on the main run loop whenever the store's file changes
+    // (inotify), and on a repeating timer of the loop given as a backstop: every interval, or every
     // kWatchBackstopInterval at the most often while the file's changes are heard.
     // Failures are logged. Replaces an earlier watch.
     void watchStore(RunLoop&, Clock::Duration interval);

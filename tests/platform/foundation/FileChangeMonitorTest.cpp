@@ -15,7 +15,7 @@ TEST(FileChangeMonitorTest, AWrittenFileOfTheListIsHeardOnTheRunLoopOncePerBurst
 {
     kinora::testing::AppEnvironment env;
     int heard = 0;
-    auto monitor = FileChangeMonitor::watch(env.home(), { "store", "store-wal" }, env.mainLoop(), [&] { ++heard; });
+    auto monitor = FileChangeMonitor::watch(env.home(), { "store", "store-wal" }, [&] { ++heard; });
     ASSERT_TRUE(monitor) << monitor.error().localizedDescription();
 
     // A burst of writes before the run loop turns: one look.
@@ -34,9 +34,9 @@ TEST(FileChangeMonitorTest, AWrittenFileOfTheListIsHeardOnTheRunLoopOncePerBurst
 TEST(FileChangeMonitorTest, AMissingDirectoryIsAnErrorAndDestroyingStopsTheWorker)
 {
     kinora::testing::AppEnvironment env;
-    EXPECT_FALSE(FileChangeMonitor::watch(env.home() / "missing", { "x" }, env.mainLoop(), [] {}));
+    EXPECT_FALSE(FileChangeMonitor::watch(env.home() / "missing", { "x" }, [] {}));
     // Made and dropped at once: the destructor must not wait for a change that never comes.
-    auto monitor = FileChangeMonitor::watch(env.home(), { "x" }, env.mainLoop(), [] {});
+    auto monitor = FileChangeMonitor::watch(env.home(), { "x" }, [] {});
     ASSERT_TRUE(monitor);
     monitor->reset();
 }
