@@ -24,8 +24,9 @@ namespace kinora {
 //
 // Another process (the command line beside the application, or a second command) may
 // use the same store at the same time: the context takes in what it commits before each
-// fetch and save and every kStoreCheckInterval on the main run loop, so the services'
-// live lists and their notifications follow it.
+// fetch and save and whenever the store's file changes (kStoreCheckInterval is the backstop
+// where file changes cannot be heard), so the services' live lists and their notifications
+// follow it.
 //
 // Main thread only: called on any other thread the accessors return none and
 // saveContext() does nothing.
