@@ -130,7 +130,8 @@ TEST_F(VideoDownloadServiceTest, FailedDownloadsAreRetriedOnTheSchedule)
         EXPECT_EQ(video->state(), KNVideoState::Failed);
         m_env.clock().advance(std::chrono::milliseconds(1));
         EXPECT_NE(fakeOf(id(1)), failed) << "not retried after " << wait.count() << " ms";
-        EXPECT_EQ(video->state(), KNVideoState::Queued);
+        // Queued again; its worker may already have started it and said so.
+        EXPECT_TRUE(video->state() == KNVideoState::Queued || video->state() == KNVideoState::Downloading) << video->state();
     };
 
     fail();
