@@ -93,7 +93,8 @@ TEST_F(VideoDownloadServiceTest, TheCheckRetriesAFailedDownloadWithinFiveSeconds
     EXPECT_EQ(video->state(), 3);
     m_env.clock().advance(std::chrono::milliseconds(100));
     EXPECT_NE(fakeOf(id(1)), first);
-    EXPECT_EQ(video->state(), 0);
+    // Queued (0), or already started (1): the new operation's start report races the advance.
+    EXPECT_NE(video->state(), 3);
     ASSERT_TRUE(waitFor([&] { return video->state() == 1; }));
 
     // And again, as long as it fails.
