@@ -5,7 +5,6 @@
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBarController.h"
 
 #include <chrono>
 #include <functional>
@@ -92,12 +91,7 @@ std::vector<std::string> TestDriver::visibleTexts() const
 
 bool TestDriver::isOnScreen(const View::Pointer& view) const
 {
-    if (!view || view->window() != m_window.get())
-        return false;
-    for (View* v = view.get(); v; v = v->superview().get())
-        if (v->isHidden())
-            return false;
-    return true;
+    return view && m_window->isOnScreen(*view);
 }
 
 Point TestDriver::centerOf(const View::Pointer& view) const
@@ -265,41 +259,17 @@ void TestDriver::advance(double seconds)
 
 std::vector<std::shared_ptr<ViewController>> TestDriver::presentedViewControllers() const
 {
-    std::vector<std::shared_ptr<ViewController>> result;
-    for (auto vc = m_window->rootViewController(); vc;) {
-        auto presented = vc->presentedViewController();
-        if (!presented)
-            break;
-        result.push_back(presented);
-        vc = presented;
-    }
-    return result;
+    return m_window->presentedViewControllers();
 }
 
 std::shared_ptr<ViewController> TestDriver::topViewController() const
 {
-    auto presented = presentedViewControllers();
-    return presented.empty() ? m_window->rootViewController() : presented.back();
+    return m_window->topViewController();
 }
 
 std::shared_ptr<NavigationController> TestDriver::visibleNavigationController() const
 {
-    auto vc = topViewController();
-    while (vc) {
-        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(vc))
-            return navigation;
-        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(vc)) {
-            vc = tabs->selectedViewController();
-            continue;
-        }
-        // A container screen: look into the child whose view is on screen.
-        std::shared_ptr<ViewController> next;
-        for (const auto& child : vc->childViewControllers())
-            if (child->isViewLoaded() && isOnScreen(child->view()))
-                next = child;
-        vc = next;
-    }
-    return nullptr;
+    return m_window->visibleNavigationController();
 }
 
 std::vector<std::shared_ptr<ViewController>> TestDriver::navigationStack() const
