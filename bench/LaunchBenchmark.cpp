@@ -5,6 +5,7 @@
 
 #include "app/KNAppDelegate.h"
 #include "app/KNWindowLaunch.h"
+#include "bench/RatioReporter.h"
 #include "cache/CacheModel.h"
 #include "cache/CoreDataStack.h"
 #include "cache/KNVideo.h"
@@ -23,7 +24,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <unistd.h>
 
 using namespace platform;
@@ -142,19 +142,6 @@ void BM_LaunchToFirstFrame_Bare(benchmark::State& state)
 BENCHMARK(BM_LaunchToFirstFrame_Kinora)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LaunchToFirstFrame_Bare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,7 +149,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     LanguageSwitcher::shared().setLanguage("en");
     home();
-    RatioReporter reporter;
+    kinora::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ours = reporter.times.find("BM_LaunchToFirstFrame_Kinora/min_time:2.000");
     const auto bare = reporter.times.find("BM_LaunchToFirstFrame_Bare/min_time:2.000");

@@ -4,6 +4,7 @@
 // once per process); and (c) objectForKey right after another store wrote the file (a
 // stat and a read of the file). Prints the ratios after the run.
 
+#include "bench/RatioReporter.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <unistd.h>
 
 using namespace platform;
@@ -80,26 +80,13 @@ BENCHMARK(BM_GetUnchangedFile)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_GetFromDictionary)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_GetAfterAnotherWrite)->Unit(benchmark::kNanosecond); // one unit for all, so the ratios hold
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     fixture();
-    RatioReporter reporter;
+    kinora::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* label, const std::string& measured, const std::string& baseline) {
         if (!reporter.times.contains(measured) || !reporter.times.contains(baseline))

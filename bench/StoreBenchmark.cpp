@@ -6,6 +6,7 @@
 // Prints the ratio of each pair after the run. The store uses the application's own model
 // (cacheModel), so the benchmark measures the tables the application writes.
 
+#include "bench/RatioReporter.h"
 #include "cache/CacheModel.h"
 #include "cache/KNVideo.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <unistd.h>
 
 using namespace platform;
@@ -309,27 +309,13 @@ BENCHMARK(BM_InsertAndSave_SQLite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TakeInOtherChange_Store)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TakeInOtherChange_SQLite)->Unit(benchmark::kMillisecond);
 
-// Collects each benchmark's time per iteration so the pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     fixture();
-    RatioReporter reporter;
+    kinora::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* label, const std::string& ours, const std::string& bare, double target) {
         if (!reporter.times.contains(ours) || !reporter.times.contains(bare))
