@@ -1,0 +1,43 @@
+#include "platform/media/MediaPlayerFactory.h"
+
+#include "platform/media/MediaPlayer.h"
+
+#include <mutex>
+
+namespace platform::media {
+
+namespace {
+
+std::mutex factoryMutex;
+
+MediaPlayerFactory& installedFactory()
+{
+    static MediaPlayerFactory factory;
+    return factory;
+}
+
+} // namespace
+
+std::shared_ptr<MediaPlayer> makeMediaPlayer()
+{
+    MediaPlayerFactory factory;
+    {
+        const std::lock_guard lock(factoryMutex);
+        factory = installedFactory();
+    }
+    // Without an installed factory there is no backend to play with.
+    return factory ? factory() : nullptr;
+}
+
+void setMediaPlayerFactory(MediaPlayerFactory factory)
+{
+    const std::lock_guard lock(factoryMutex);
+    installedFactory() = std::move(factory);
+}
+
+void resetMediaPlayerFactory()
+{
+    setMediaPlayerFactory(nullptr);
+}
+
+} // namespace platform::media

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::media {
+
+// One decoded picture in Cairo's ARGB32 layout (native-endian, premultiplied).
+struct VideoFrame {
+    int width { 0 };
+    int height { 0 };
+    int stride { 0 };
+    std::vector<std::uint8_t> pixels;
+    // Increases with every new frame of a player.
+    std::uint64_t serial { 0 };
+};
+
+} // namespace platform::media
