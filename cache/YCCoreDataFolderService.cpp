@@ -44,11 +44,9 @@ void YCCoreDataFolderService::init()
     // Videos whose folder went missing join the default folder, oldest first, after the
     // videos it already holds.
     std::vector<std::shared_ptr<KNVideo>> orphans;
-    for (const auto& object : fetch("KNVideo", std::nullopt, { { "lastModified", platform::SortOrder::Ascending } })) {
-        auto video = std::static_pointer_cast<KNVideo>(object);
-        if (!video->folder())
-            orphans.push_back(std::move(video));
-    }
+    auto withoutFolder = platform::Predicate::parse("folder == nil");
+    for (const auto& object : fetch("KNVideo", std::move(*withoutFolder), { { "lastModified", platform::SortOrder::Ascending } }))
+        orphans.push_back(std::static_pointer_cast<KNVideo>(object));
     if (orphans.empty())
         return;
     std::int32_t last = -1;

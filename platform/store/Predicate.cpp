@@ -232,6 +232,8 @@ private:
 struct ResolvedPath {
     const RelationshipDescription* hop { nullptr };
     const AttributeDescription* attribute { nullptr };
+    // A to-one relationship named by itself, which is only compared with nil.
+    const RelationshipDescription* relationship { nullptr };
 };
 
 Result<ResolvedPath> resolve(const EntityDescription& entity, const std::vector<std::string>& keyPath)
@@ -245,6 +247,11 @@ Result<ResolvedPath> resolve(const EntityDescription& entity, const std::vector<
         target = path.hop->destination;
     }
     path.attribute = target->attribute(keyPath.back());
+    if (!path.attribute && keyPath.size() == 1) {
+        path.relationship = entity.relationship(keyPath[0]);
+        if (path.relationship && !path.relationship->isToMany())
+            return path;
+    }
     if (!path.attribute)
         return predicateError(target->name() + " has no attribute \"" + keyPath.back() + "\"");
     return path;
@@ -278,6 +285,11 @@ Status validateNode(const Node& node, const EntityDescription& entity)
     auto path = resolve(entity, node.keyPath);
     if (!path)
         return path.error();
+    if (path->relationship) {
+        if (node.op == Operator::Contains || !node.argument.isNone())
+            return predicateError("the relationship \"" + path->relationship->name + "\" can only be compared with nil");
+        return success();
+    }
     const AttributeType type = path->attribute->type;
     if (node.op == Operator::Contains && type != AttributeType::String)
         return predicateError("\"contains[cd]\" needs a string attribute, and \"" + path->attribute->name + "\" is not one");
@@ -295,6 +307,11 @@ bool evaluateNode(const Node& node, const ManagedObject& object)
         return evaluateNode(*node.left, object) || evaluateNode(*node.right, object);
     case Node::Kind::Comparison:
         break;
+    }
+    if (node.keyPath.size() == 1 && !object.entity().attribute(node.keyPath[0])) {
+        // validate() allowed a to-one relationship here only against nil.
+        const bool isNil = object.toOne(node.keyPath[0]) == nullptr;
+        return node.op == Operator::Equal ? isNil : !isNil;
     }
     const Value value = node.keyPath.size() == 1 ? object.valueForKey(node.keyPath[0]) : object.valueForKeyPath(node.keyPath[0] + "." + node.keyPath[1]);
     switch (node.op) {
@@ -327,6 +344,10 @@ void appendNodeSql(const Node& node, const EntityDescription& entity, std::strin
     }
     // validate() has run, so the path resolves.
     const ResolvedPath path = *resolve(entity, node.keyPath);
+    if (path.relationship) {
+        sql += "(t." + quoted(path.relationship->name) + (node.op == Operator::Equal ? " IS NULL)" : " IS NOT NULL)");
+        return;
+    }
     std::string column;
     if (path.hop) {
         column = "(SELECT d." + quoted(path.attribute->name) + " FROM " + quoted(path.hop->destination->name()) + " AS d WHERE d.Z_PK = t." + quoted(path.hop->name) + ")";

@@ -20,7 +20,8 @@ class ManagedObject;
 //
 // Comparisons are "==", "!=" and "contains[cd]" (substring, ignoring case and
 // diacritics) between a key path on the left (an attribute, or one to-one hop and an
-// attribute) and a "%@", "%d" or nil on the right; they combine with "&&", "||" and
+// attribute) and a "%@", "%d" or nil on the right (a to-one relationship by itself, as in
+// "folder == nil", only with nil); they combine with "&&", "||" and
 // parentheses ("&&" binds tighter). Anything else is refused when parsing, and a key
 // path the entity does not have is refused when the predicate is used. Immutable.
 class Predicate {

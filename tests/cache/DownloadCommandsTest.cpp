@@ -334,7 +334,9 @@ TEST_F(DownloadCommandsTest, RefusesWrongArguments)
     const auto videoID = findVideo({ 18 });
     for (const char* blank : { "", "  " }) {
         EXPECT_EQ(runKinora({ "download", "--folder", blank, "--", videoID }), 2) << childErr();
-        EXPECT_EQ(childErr(), "kinora: Please enter a name.\n");
+        // Start-up may log a line of its own after it (the first keyring item kept, when
+        // the stand-in's cookies arrived before the refusal).
+        EXPECT_EQ(childErr().substr(0, childErr().find('\n') + 1), "kinora: Please enter a name.\n");
     }
     openServices();
     EXPECT_FALSE(m_services.cache->videoOfID(videoID));

@@ -77,6 +77,11 @@ TEST(PredicateTest, ValidationAgainstTheEntity)
         { "title == %d", { Value(1) }, false },
         { "state == %@", { Value("1") }, false },
         { "lastModified == %@", { Value("yesterday") }, false },
+        { "folder == nil", {}, true },
+        { "folder != nil", {}, true },
+        { "folder == %@", { Value("Music") }, false }, // a relationship is only compared with nil
+        { "folder contains[cd] %@", { Value("M") }, false },
+        { "items == nil", {}, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -145,6 +150,8 @@ TEST(PredicateTest, SqlAndMemoryAgree)
         { "title != %@", { Value("Bohemian Rhapsody") }, { "Crème Brûlée", "creme fraiche", "' OR 1=1 --", "" } },
         { "state == %d && folder.name == %@", { Value(2), Value("Music") }, { "Crème Brûlée", "Bohemian Rhapsody" } },
         { "folder.name == nil", {}, { "creme fraiche", "' OR 1=1 --", "" } },
+        { "folder == nil", {}, { "creme fraiche", "' OR 1=1 --", "" } },
+        { "folder != nil && state == %d", { Value(2) }, { "Crème Brûlée", "Bohemian Rhapsody" } },
         { "state == %d || (state == %d && author contains[cd] %@)", { Value(0), Value(4), Value("BODY") }, { "creme fraiche", "" } },
         { "state == %@", { Value(2.0) }, { "Crème Brûlée", "Bohemian Rhapsody" } },
     };
