@@ -412,6 +412,8 @@ const TwoProcessCase kCases[] = {
                     peer.tell();
                 told = true;
             });
+            if (!peer.heard()) // the parent has taken the lock
+                return 3;
             insertVideo(context, "patient");
             peer.tell();
             if (!context.save().ok())
@@ -421,6 +423,7 @@ const TwoProcessCase kCases[] = {
         [](ManagedObjectContext& context, Peer& peer) {
             ASSERT_TRUE(context.persistentStore().beginTransaction().ok());
             insertVideo(context, "long");
+            peer.tell(); // the child may start once the lock is ours
             ASSERT_TRUE(peer.heard()); // the child is about to save
             ASSERT_TRUE(peer.heard()); // and has found the lock taken
             context.persistentStore().rollback();
