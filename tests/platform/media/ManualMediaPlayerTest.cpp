@@ -164,11 +164,12 @@ TEST_F(ManualMediaPlayerTest, AFailureOnDemandStopsWithTheError)
 
 TEST_F(ManualMediaPlayerTest, TheInstalledFactoryMakesPlayersTheCatalogKnows)
 {
-    catalog->installAsFactory();
+    auto own = std::make_shared<ManualMediaCatalog>();
+    own->installAsFactory();
     auto made = makeMediaPlayer();
-    EXPECT_EQ(catalog->lastPlayer(), made);
+    EXPECT_EQ(own->lastPlayer(), made);
     made.reset();
-    catalog.reset();
+    own.reset();
     EXPECT_EQ(makeMediaPlayer(), nullptr);
     resetMediaPlayerFactory();
 }
