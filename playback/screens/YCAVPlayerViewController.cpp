@@ -1,6 +1,8 @@
 #include "playback/screens/YCAVPlayerViewController.h"
 
 #include "cache/KNVideo.h"
+#include "cache/StoreServices.h"
+#include "cache/YCCoreDataCacheService.h"
 #include "core/Localized.h"
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
@@ -415,6 +417,9 @@ void YCAVPlayerViewController::viewWillAppear(bool)
 {
     platform::NotificationCenter::defaultCenter().post(kYCPlaybackWillPlayNotification, this);
     YCActivePlayer::set(std::static_pointer_cast<YCPlayback>(self()));
+    // The store asks the player on screen before it deletes a video file.
+    if (const auto& cache = StoreServices::shared().cache)
+        cache->setPlayingVideoQuery(std::static_pointer_cast<const PlayingVideoQuery>(self()));
     if (const auto tabBar = std::dynamic_pointer_cast<YCTabBarController>(presentingViewController()))
         m_tabBar = tabBar;
     showControls();

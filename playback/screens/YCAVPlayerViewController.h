@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/PlayingVideoQuery.h"
 #include "cache/YCAVPlayerVideo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -33,7 +34,8 @@ class YCTabBarController;
 // tab bar presents it and can hide it while it plays on. Main thread only.
 class YCAVPlayerViewController : public platform::ui::ViewController,
                                  public YCPlayback,
-                                 public YCAVPlayerControllerDelegate {
+                                 public YCAVPlayerControllerDelegate,
+                                 public PlayingVideoQuery {
 public:
     static constexpr double kHideControlsDelay = 5.0;
     static constexpr double kSpeedUpDelay = 0.5;
@@ -52,7 +54,7 @@ public:
 
     YCAVPlayerController& player() const { return *m_player; }
     // Whether a queue entry is of the stored video with the same identifier.
-    bool isPlayingVideo(const KNVideo&) const;
+    bool isPlayingVideo(const KNVideo&) const override;
     void stopAndDismiss();
 
     // YCPlayback
