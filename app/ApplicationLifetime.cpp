@@ -34,6 +34,10 @@ std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options
             registerPlaybackScenes();
         };
         YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
+        hooks.registerAudioSession = [weakDelegate] {
+            if (const auto strong = weakDelegate.lock())
+                strong->registerAudioSession();
+        };
     }
     hooks.presentMainTabBar = std::move(options.presentMainTabBar);
     delegate->setStartupHooks(std::move(hooks));

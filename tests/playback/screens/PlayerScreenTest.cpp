@@ -335,3 +335,61 @@ TEST_F(PlayerScreenTest, PresentingAnotherPlayerPausesTheHeldOne)
 }
 
 } // namespace
+
+namespace {
+
+class RecordingPlayback final : public YCPlayback {
+public:
+    void playOrPause() override { calls.push_back("playOrPause"); }
+    void play() override { calls.push_back("play"); }
+    void pause() override { calls.push_back("pause"); }
+    void next() override { calls.push_back("next"); }
+    void prev() override { calls.push_back("prev"); }
+    std::vector<std::string> calls;
+};
+
+struct RemoteCase {
+    const char* name;
+    int type;
+    int subtype;
+    std::vector<std::string> calls;
+};
+
+class RemoteControls : public ::testing::TestWithParam<RemoteCase> { };
+
+TEST_P(RemoteControls, OnlyToggleNextAndPreviousReachTheActivePlayer)
+{
+    const auto& c = GetParam();
+    kinora::testing::UiTestEnvironment env;
+    auto playback = std::make_shared<RecordingPlayback>();
+    env.delegate->setActivePlayerViewController(playback);
+    env.delegate->remoteControlReceivedWithEvent({ c.type, c.subtype });
+    EXPECT_EQ(playback->calls, c.calls);
+    playback.reset();
+    EXPECT_EQ(env.delegate->activePlayerViewController(), nullptr) << "held weakly";
+    env.delegate->remoteControlReceivedWithEvent({ c.type, c.subtype }); // no player: no effect
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteControls,
+    ::testing::Values(RemoteCase { "toggle", 2, 103, { "playOrPause" } }, RemoteCase { "next", 2, 104, { "next" } },
+        RemoteCase { "previous", 2, 105, { "prev" } }, RemoteCase { "play", 2, 100, {} }, RemoteCase { "pause", 2, 101, {} },
+        RemoteCase { "stop", 2, 102, {} }, RemoteCase { "seekBackward", 2, 106, {} }, RemoteCase { "notRemote", 1, 103, {} }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerScreenTest, AHiddenPlayerFollowsTheMediaKeysToTheEndOfItsQueue)
+{
+    open(2);
+    ASSERT_TRUE(env.driver->tapId("PlayerHide"));
+    env.driver->finishAnimations();
+    const platform::mpris::RemoteControlEvent nextTrack { 2, 104 };
+    env.delegate->remoteControlReceivedWithEvent(nextTrack);
+    EXPECT_EQ(screen->player().currIndex(), 1);
+    env.delegate->remoteControlReceivedWithEvent({ 2, 103 });
+    EXPECT_EQ(player->rate(), 0.0f);
+    env.delegate->remoteControlReceivedWithEvent(nextTrack);
+    env.driver->finishAnimations();
+    EXPECT_EQ(tabBar->playerViewController(), nullptr) << "the end of the queue dismissed it";
+    EXPECT_FALSE(player->currentItemUrl());
+}
+
+} // namespace
