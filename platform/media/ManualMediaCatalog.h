@@ -21,6 +21,9 @@ public:
     // Addresses the test did not name open with this duration; without one they fail.
     void setDefaultDuration(std::optional<double> seconds) { m_defaultDuration = seconds; }
     void setOpenFailure(const std::string& url, Error);
+    // With a size, every opened item shows a still test picture (colour bars) of it.
+    void setPictureSize(std::optional<std::pair<int, int>> size) { m_pictureSize = size; }
+    std::optional<std::pair<int, int>> pictureSize() const { return m_pictureSize; }
 
     // What opening `url` gives: its duration or the failure.
     struct Opening {
@@ -40,6 +43,7 @@ private:
     std::map<std::string, double> m_durations;
     std::map<std::string, Error> m_failures;
     std::optional<double> m_defaultDuration;
+    std::optional<std::pair<int, int>> m_pictureSize;
     std::vector<std::weak_ptr<ManualMediaPlayer>> m_players;
 };
 

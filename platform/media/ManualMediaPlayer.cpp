@@ -19,6 +19,30 @@ double secondsBetween(Clock::TimePoint from, Clock::TimePoint to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// Seven colour bars over a grey ramp, in Cairo's ARGB32 layout.
+std::shared_ptr<const VideoFrame> colourBars(int width, int height, std::uint64_t serial)
+{
+    static constexpr std::uint32_t bars[] = { 0xffc0c0c0, 0xffc0c000, 0xff00c0c0, 0xff00c000, 0xffc000c0, 0xffc00000, 0xff0000c0 };
+    auto frame = std::make_shared<VideoFrame>();
+    frame->width = width;
+    frame->height = height;
+    frame->stride = width * 4;
+    frame->serial = serial;
+    frame->pixels.resize(std::size_t(frame->stride) * std::size_t(height));
+    auto* pixels = reinterpret_cast<std::uint32_t*>(frame->pixels.data());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t colour = bars[std::size_t(x * 7 / std::max(width, 1))];
+            if (y >= height * 3 / 4) {
+                const auto level = std::uint32_t(x * 255 / std::max(width - 1, 1));
+                colour = 0xff000000u | (level << 16) | (level << 8) | level;
+            }
+            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = colour;
+        }
+    }
+    return frame;
+}
+
 } // namespace
 
 ManualMediaPlayer::ManualMediaPlayer(std::shared_ptr<const ManualMediaCatalog> catalog)
@@ -38,6 +62,7 @@ void ManualMediaPlayer::replaceCurrentItem(const std::optional<std::string>& url
     m_anchorPosition = 0.0;
     m_anchor = now();
     m_loadState = LoadStateUnknown;
+    m_frame.reset();
     const bool statusChanged = m_status != PlayerStatus::Unknown;
     m_status = PlayerStatus::Unknown;
     if (statusChanged)
@@ -68,6 +93,10 @@ void ManualMediaPlayer::open(std::uint64_t generation)
     scheduleBoundary();
     notifyLoadState(m_loadState);
     notifyStatus(m_status);
+    if (const auto size = m_catalog->pictureSize(); size && size->first > 0 && size->second > 0) {
+        m_frame = colourBars(size->first, size->second, ++m_frameSerial);
+        notifyNewFrame();
+    }
 }
 
 double ManualMediaPlayer::currentTime() const

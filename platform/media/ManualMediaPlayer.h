@@ -33,6 +33,7 @@ public:
     float volume() const override { return m_volume; }
     void setVolume(float) override;
     void setVideoEnabled(bool enabled) override { m_videoEnabled = enabled; }
+    std::shared_ptr<const VideoFrame> currentFrame() const override { return m_videoEnabled ? m_frame : nullptr; }
 
     bool videoEnabled() const { return m_videoEnabled; }
     // Stops playback of the current item on a failure, as a broken file or a lost
@@ -64,6 +65,8 @@ private:
     // Bumped on every item change so a pending open of an older item does nothing.
     std::uint64_t m_generation { 0 };
     int m_seekCount { 0 };
+    std::shared_ptr<const VideoFrame> m_frame;
+    std::uint64_t m_frameSerial { 0 };
     std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };
 };
 

@@ -147,10 +147,24 @@ void CoverFlowView::drawItem(cairo_t* cr, int index, double scale) const
         cairo_translate(cr, left, top);
         cairo_scale(cr, width / ((u1 - u0) * w), s);
         cairo_set_source_surface(cr, flat, -u0 * w, 0);
-        cairo_paint_with_alpha(cr, 1.0 - dim);
+        cairo_paint(cr);
         cairo_restore(cr);
     }
     cairo_surface_destroy(flat);
+    // Items further from the centre darken; one shade over the whole item, since strips
+    // that overlap would show their seams through a translucent paint.
+    if (dim > 0) {
+        const double midY = bounds().midY();
+        const double left = projectedX(p, 0), right = projectedX(p, 1);
+        const double leftHalf = h * projectedScale(p, 0) / 2, rightHalf = h * projectedScale(p, 1) / 2;
+        cairo_move_to(cr, left, midY - leftHalf);
+        cairo_line_to(cr, right, midY - rightHalf);
+        cairo_line_to(cr, right, midY + rightHalf);
+        cairo_line_to(cr, left, midY + leftHalf);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, dim);
+        cairo_fill(cr);
+    }
 }
 
 void CoverFlowView::draw(GraphicsContext& g, Rect) const

@@ -47,6 +47,7 @@ std::shared_ptr<platform::media::MediaPlayer> routePlayer()
     static const auto catalog = [] {
         auto made = std::make_shared<platform::media::ManualMediaCatalog>();
         made->setDefaultDuration(212.0);
+        made->setPictureSize(std::pair { 640, 360 });
         return made;
     }();
     return catalog->makePlayer();
@@ -65,13 +66,20 @@ void registerPlaybackScenes()
         platform::ui::Storyboard::registerScene(storyboard, "YCAVPlayerPlaceholderViewController",
             [] { return std::make_shared<YCAVPlayerPlaceholderViewController>(); });
     }
-    KNRoutes::add({ "player", "player", [](KNTabBarController& tabBar, const std::string&) {
-                       auto screen = YCAVPlayerViewController::make(YCAVPlayerController::make(routeQueue(), 0, routePlayer()));
-                       if (!screen)
-                           return false;
-                       tabBar.presentPlayer(screen);
-                       return true;
-                   } });
+    // `player:carousel` opens it with the carousel shown.
+    const auto open = [](KNTabBarController& tabBar, const std::string& argument) {
+        if (!argument.empty() && argument != "carousel")
+            return false;
+        auto screen = YCAVPlayerViewController::make(YCAVPlayerController::make(routeQueue(), 0, routePlayer()));
+        if (!screen)
+            return false;
+        tabBar.presentPlayer(screen);
+        if (argument == "carousel")
+            screen->showCarousel();
+        return true;
+    };
+    KNRoutes::add({ "player", "player", open });
+    KNRoutes::add({ "player:", "player:carousel", open });
 }
 
 } // namespace kinora
