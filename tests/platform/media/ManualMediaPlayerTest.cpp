@@ -188,4 +188,22 @@ TEST_F(ManualMediaPlayerTest, PeriodicObservationReportsOnlyWhilePlaying)
     EXPECT_EQ(reports, (std::vector<double> { 1.0, 2.0 }));
 }
 
+TEST_F(ManualMediaPlayerTest, ATestPictureOnlyWhenTheCatalogHasASizeAndVideoIsOn)
+{
+    player->replaceCurrentItem("file:///a.mp4");
+    loop->runUntilIdle();
+    EXPECT_EQ(player->currentFrame(), nullptr);
+
+    catalog->setPictureSize(std::pair { 32, 16 });
+    player->replaceCurrentItem("file:///a.mp4");
+    EXPECT_EQ(player->currentFrame(), nullptr) << "nothing before the item opens";
+    loop->runUntilIdle();
+    const auto frame = player->currentFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 32);
+    EXPECT_EQ(frame->pixels.size(), std::size_t(32 * 4 * 16));
+    player->setVideoEnabled(false);
+    EXPECT_EQ(player->currentFrame(), nullptr);
+}
+
 } // namespace
