@@ -1,5 +1,6 @@
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
+#include "core/YCSettings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/ManualMediaCatalog.h"
 #include "platform/media/ManualMediaPlayer.h"
@@ -333,6 +334,36 @@ TEST_F(PlayerScreenTest, PresentingAnotherPlayerPausesTheHeldOne)
     EXPECT_EQ(firstPlayer->rate(), 0.0f);
     EXPECT_EQ(player->rate(), 1.0f);
 }
+
+TEST_F(PlayerScreenTest, GesturesOnThePictureScaleAndBringTheCarousel)
+{
+    open(3);
+    env.driver->doubleTap(screen->player().view());
+    env.driver->advance(0.5);
+    EXPECT_EQ(screen->player().scalingMode(), 1);
+    EXPECT_TRUE(screen->controlsShown()) << "a double tap is not a single tap";
+    env.driver->swipe(screen->player().view(), SwipeDirection::Up);
+    env.driver->finishAnimations();
+    EXPECT_TRUE(screen->carouselShown());
+}
+
+class PlayerInTheBackground : public PlayerScreenTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PlayerInTheBackground, PlaysOnAfterThePlatformsPauseOnlyWhenAllowed)
+{
+    const bool allowed = GetParam();
+    YCSettings::setAllowBackgroundLocalVideo(allowed);
+    open(2);
+    platform::NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification, nullptr);
+    player->pause(); // as the platform does on the way out
+    env.driver->advance(0.1);
+    EXPECT_EQ(player->rate(), 0.0f);
+    env.driver->advance(0.1);
+    EXPECT_EQ(player->rate(), allowed ? 1.0f : 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerInTheBackground, ::testing::Bool(),
+    [](const auto& info) { return info.param ? std::string("allowed") : std::string("notAllowed"); });
 
 } // namespace
 
