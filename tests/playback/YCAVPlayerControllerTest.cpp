@@ -230,8 +230,9 @@ TEST_P(PlayerControllerStep, NextAndPrevMoveThroughTheQueue)
     recorder->log.clear();
     c.forward ? controller->next() : controller->prev();
     EXPECT_EQ(controller->currIndex(), c.index);
-    if (c.restarted)
+    if (c.restarted) {
         EXPECT_EQ(controller->currentTime(), 0.0);
+    }
     const bool ended = !recorder->log.empty() && recorder->log.back() == "end of 3";
     EXPECT_EQ(ended, c.queueEnded);
     const bool changed = std::find(recorder->log.begin(), recorder->log.end(), "start Video " + std::to_string(c.index)) != recorder->log.end();

@@ -74,16 +74,16 @@ TEST_P(PlayQueueCases, SelectsTheFinishedVideosOfTheSourceInItsOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayQueueCases,
-    ::testing::Values(QueueCase { "byIDSkipsUnfinished", { { "video2_____", "video3_____", "video1_____" } }, { 2, 1 }, 0 },
+    ::testing::Values(QueueCase { "byIDSkipsUnfinished", { { "video2_____", "video3_____", "video1_____" }, std::nullopt, std::nullopt }, { 2, 1 }, 0 },
         QueueCase { "folderInItsOrder", { {}, "Trips", std::nullopt }, { 5, 4 }, 0 },
         QueueCase { "playlistInItsOrder", { {}, std::nullopt, "Mix" }, { 4, 1 }, 0 },
-        QueueCase { "wholeLibrary", {}, { 1, 2, 4, 5 }, 0 },
+        QueueCase { "wholeLibrary", { {}, std::nullopt, std::nullopt }, { 1, 2, 4, 5 }, 0 },
         QueueCase { "twoSources", { { "video1_____" }, "Trips", std::nullopt }, {}, 2 },
-        QueueCase { "notAnID", { { "no/such id" } }, {}, 2 },
-        QueueCase { "unknownVideo", { { "video9_____" } }, {}, 1 },
+        QueueCase { "notAnID", { { "no/such id" }, std::nullopt, std::nullopt }, {}, 2 },
+        QueueCase { "unknownVideo", { { "video9_____" }, std::nullopt, std::nullopt }, {}, 1 },
         QueueCase { "unknownFolder", { {}, "Nowhere", std::nullopt }, {}, 1 },
         QueueCase { "unknownPlaylist", { {}, std::nullopt, "Nothing" }, {}, 1 },
-        QueueCase { "onlyAnUnstartedDownload", { { "video3_____" } }, {}, 1 }),
+        QueueCase { "onlyAnUnstartedDownload", { { "video3_____" }, std::nullopt, std::nullopt }, {}, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A session on manual players: every line it prints, parsed.
