@@ -34,6 +34,7 @@ void CoverFlowView::setItemSize(Size size)
 void CoverFlowView::setNumberOfItems(int count)
 {
     m_items.clear();
+    m_faces.clear();
     for (int i = 0; i < std::max(count, 0); ++i) {
         auto item = std::make_shared<ImageView>(Rect { 0, 0, m_itemSize.width, m_itemSize.height });
         item->setContentMode(ContentMode::ScaleAspectFill);
@@ -111,28 +112,43 @@ int CoverFlowView::indexOfItemAtPoint(Point point) const
     return -1;
 }
 
+cairo_surface_t* CoverFlowView::faceOf(int index, double scale) const
+{
+    const double w = m_itemSize.width, h = m_itemSize.height;
+    const auto item = itemView(index);
+    const auto image = item ? item->image() : nullptr;
+    auto& face = m_faces[index];
+    const bool current = face.surface && face.image == image && face.size.width == w && face.size.height == h && face.scale == scale
+        && face.background.red == m_itemBackground.red && face.background.green == m_itemBackground.green
+        && face.background.blue == m_itemBackground.blue && face.background.alpha == m_itemBackground.alpha;
+    if (current)
+        return face.surface.get();
+    cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(w * scale)), int(std::ceil(h * scale)));
+    cairo_surface_set_device_scale(flat, scale, scale);
+    cairo_t* fc = cairo_create(flat);
+    GraphicsContext g(fc, scale);
+    g.fillRect({ 0, 0, w, h }, m_itemBackground);
+    if (image) {
+        cairo_rectangle(fc, 0, 0, w, h);
+        cairo_clip(fc);
+        g.drawImage(*image, { 0, 0, w, h }, ContentMode::ScaleAspectFill);
+    }
+    cairo_destroy(fc);
+    face = Face { image, m_itemSize, scale, m_itemBackground, std::unique_ptr<cairo_surface_t, SurfaceRelease>(flat) };
+    return flat;
+}
+
 void CoverFlowView::drawItem(cairo_t* cr, int index, double scale) const
 {
     const double w = m_itemSize.width, h = m_itemSize.height;
     if (w <= 0 || h <= 0)
         return;
-    // The item's flat picture first, then drawn again in thin upright strips, each
-    // scaled by its own depth: Cairo has no perspective transform.
-    cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(w * scale)), int(std::ceil(h * scale)));
-    cairo_surface_set_device_scale(flat, scale, scale);
-    {
-        cairo_t* fc = cairo_create(flat);
-        GraphicsContext g(fc, scale);
-        g.fillRect({ 0, 0, w, h }, m_itemBackground);
-        if (const auto item = itemView(index); item && item->image()) {
-            cairo_rectangle(fc, 0, 0, w, h);
-            cairo_clip(fc);
-            g.drawImage(*item->image(), { 0, 0, w, h }, ContentMode::ScaleAspectFill);
-        }
-        cairo_destroy(fc);
-    }
+    // The item's flat picture drawn again in thin upright strips, each scaled by its own
+    // depth: Cairo has no perspective transform.
+    cairo_surface_t* flat = faceOf(index, scale);
     const auto p = placementOf(index);
-    const int strips = std::max(2, int(std::ceil(std::abs(projectedX(p, 1) - projectedX(p, 0)))));
+    // Strips of about two points: narrow enough that no step in height shows.
+    const int strips = std::max(2, int(std::ceil(std::abs(projectedX(p, 1) - projectedX(p, 0)) / 2)));
     const double dim = std::min(std::abs(index - m_offset), 2.0) * 0.25;
     for (int k = 0; k < strips; ++k) {
         const double u0 = double(k) / strips, u1 = double(k + 1) / strips;
@@ -141,16 +157,19 @@ void CoverFlowView::drawItem(cairo_t* cr, int index, double scale) const
         const double left = std::min(x0, x1), width = std::abs(x1 - x0);
         const double top = bounds().midY() - h * s / 2;
         cairo_save(cr);
-        // Strips overlap by a fraction of a point so no seam shows between them.
-        cairo_rectangle(cr, left, top, width + 0.5, h * s);
+        // Whole-pixel strips that overlap by a pixel: soft strip edges would add up to
+        // seams.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_rectangle(cr, left, top, width + 1.0 / scale, h * s);
         cairo_clip(cr);
         cairo_translate(cr, left, top);
         cairo_scale(cr, width / ((u1 - u0) * w), s);
         cairo_set_source_surface(cr, flat, -u0 * w, 0);
+        // Bilinear: the default filter boxes every shrunk strip, several times the cost.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
         cairo_paint(cr);
         cairo_restore(cr);
     }
-    cairo_surface_destroy(flat);
     // Items further from the centre darken; one shade over the whole item, since strips
     // that overlap would show their seams through a translucent paint.
     if (dim > 0) {

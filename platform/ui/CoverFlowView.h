@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,9 @@ private:
     double projectedX(const Placement&, double u) const;
     double projectedScale(const Placement&, double u) const;
     void drawItem(cairo_t*, int index, double scale) const;
+    // The item's picture drawn flat at the item's size, made again only when its picture,
+    // size or scale changes.
+    cairo_surface_t* faceOf(int index, double scale) const;
     void settle();
 
     std::vector<std::shared_ptr<ImageView>> m_items;
@@ -70,6 +74,18 @@ private:
     bool m_dragged { false };
     std::function<void(int)> m_didEndScrolling;
     std::function<void(int)> m_didSelectItem;
+
+    struct SurfaceRelease {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    struct Face {
+        Image::Pointer image;
+        Size size;
+        double scale { 0 };
+        Color background;
+        std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
+    };
+    mutable std::map<int, Face> m_faces;
 };
 
 } // namespace platform::ui
