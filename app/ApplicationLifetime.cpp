@@ -7,6 +7,7 @@
 #include "ui/chrome/YCAppearance.h"
 #include "ui/settings/YCSettingsScenes.h"
 #include "ui/signin/KNSignInScreens.h"
+#include "playback/screens/YCPlaybackScenes.h"
 
 namespace kinora {
 
@@ -30,8 +31,13 @@ std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options
             YCAppearance::skinCustomStyles();
             KNScenes::registerScenes();
             registerSettingsScenes();
+            registerPlaybackScenes();
         };
         YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
+        hooks.registerAudioSession = [weakDelegate] {
+            if (const auto strong = weakDelegate.lock())
+                strong->registerAudioSession();
+        };
     }
     hooks.presentMainTabBar = std::move(options.presentMainTabBar);
     delegate->setStartupHooks(std::move(hooks));

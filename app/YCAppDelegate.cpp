@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "playback/YCPlaybackNotifications.h"
 
 #include <cerrno>
 #include <cstring>
@@ -88,8 +89,50 @@ void YCAppDelegate::applicationWillResignActive()
     saveContext();
 }
 
+void YCAppDelegate::registerAudioSession()
+{
+    // The media controls come once per process; without a session bus the application
+    // goes on without them, saying so once.
+    if (m_mediaControlsTried)
+        return;
+    m_mediaControlsTried = true;
+    std::weak_ptr<YCAppDelegate> weak = weak_from_this();
+    auto started = platform::mpris::MprisService::start([weak](const platform::mpris::RemoteControlEvent& event) {
+        if (const auto self = weak.lock())
+            self->remoteControlReceivedWithEvent(event);
+    });
+    if (started)
+        m_mediaControls = std::move(*started);
+    else
+        platform::logLine("No media controls: " + started.error().localizedDescription());
+}
+
+void YCAppDelegate::remoteControlReceivedWithEvent(const platform::mpris::RemoteControlEvent& event)
+{
+    using Event = platform::mpris::RemoteControlEvent;
+    if (event.type != Event::TypeRemoteControl)
+        return;
+    const auto player = activePlayerViewController();
+    if (!player)
+        return;
+    switch (event.subtype) {
+    case Event::SubtypeTogglePlayPause:
+        player->playOrPause();
+        break;
+    case Event::SubtypeNextTrack:
+        player->next();
+        break;
+    case Event::SubtypePreviousTrack:
+        player->prev();
+        break;
+    default:
+        break; // play, pause, stop and seeking are not obeyed
+    }
+}
+
 void YCAppDelegate::applicationDidEnterBackground()
 {
+    platform::NotificationCenter::defaultCenter().post(kApplicationDidEnterBackgroundNotification, this);
     saveContext();
     call(m_hooks.backupCookies);
 

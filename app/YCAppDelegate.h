@@ -8,6 +8,10 @@
 #include "platform/app/Application.h"
 #include "platform/foundation/Reachability.h"
 #include "platform/foundation/Value.h"
+#include "platform/mpris/MprisService.h"
+#include "platform/mpris/RemoteControlEvent.h"
+#include "playback/YCActivePlayer.h"
+#include "playback/YCPlayback.h"
 #include "ui/chrome/YCTabBarController.h"
 #include "ui/settings/YCSettingsSelectionInputDelegate.h"
 
@@ -82,6 +86,15 @@ public:
     void setInterruptted(bool value) { m_interruptted = value; }
     const std::string& shareMessage() const { return m_shareMessage; }
 
+    // Remote controls: the player that started last receives the desktop's media keys
+    // (play/pause, next, previous); registerAudioSession offers the controls on the
+    // session bus once per process.
+    std::shared_ptr<YCPlayback> activePlayerViewController() const { return YCActivePlayer::get(); }
+    void setActivePlayerViewController(std::weak_ptr<YCPlayback> player) { YCActivePlayer::set(std::move(player)); }
+    bool canBecomeFirstResponder() const { return true; }
+    void registerAudioSession();
+    void remoteControlReceivedWithEvent(const platform::mpris::RemoteControlEvent&);
+
     // Version and open count.
     void checkVersion();
     static std::string currentVersion();
@@ -141,6 +154,8 @@ protected:
 
 private:
     std::shared_ptr<YCTabBarController> m_mainTabBarController;
+    std::unique_ptr<platform::mpris::MprisService> m_mediaControls;
+    bool m_mediaControlsTried { false };
     bool m_movieInFullscreen { false };
     bool m_interruptted { false };
     std::string m_shareMessage;

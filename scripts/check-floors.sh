@@ -6,7 +6,7 @@
 #   2 service/  cache/     the subsystems
 #   3 playback/
 #   4 ui/chrome/           the screens' common chrome
-#   5 ui/settings/ ui/signin/ ui/browse/ ui/library/
+#   5 ui/settings/ ui/signin/ ui/browse/ ui/library/ playback/screens/
 #   6 app/  and every commands/ folder: the application delegate and the command line
 # tests/, tools/ and bench/ may use any floor.
 set -eu
@@ -17,6 +17,7 @@ function folder(path) {
     if (path ~ /^platform\//) return "platform"
     if (path ~ /\/commands\//) return substr(path, 1, index(path, "/commands/") + 8)
     if (path ~ /^app\//) return "app"
+    if (path ~ /^playback\/screens\//) return "playback/screens"
     if (path ~ /^ui\//) { split(path, parts, "/"); return "ui/" parts[2] }
     split(path, parts, "/"); return parts[1]
 }
@@ -27,6 +28,7 @@ function floor(f) {
     if (f == "playback") return 3
     if (f == "app" || f ~ /\/commands$/) return 6
     if (f == "ui/chrome") return 4
+    if (f == "playback/screens") return 5
     if (f ~ /^ui\//) return 5
     return -1
 }

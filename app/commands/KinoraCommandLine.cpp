@@ -11,6 +11,7 @@
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "playback/commands/PlayCommands.h"
 
 namespace kinora {
 
@@ -68,6 +69,7 @@ KinoraCommandLine::KinoraCommandLine()
     registerFeedCommands(m_registry);
     // New downloads are titled from the service's entry of the video.
     registerDownloadCommands(m_registry, fetchVideoFields);
+    registerPlayCommands(m_registry);
 }
 
 int KinoraCommandLine::prepare(platform::cli::CommandContext& context)

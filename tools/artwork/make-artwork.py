@@ -249,6 +249,47 @@ def flag(code):
     return svg(W, H, body + f'<rect x="0.25" y="0.25" width="{W - 0.5}" height="{H - 0.5}" fill="none" stroke="#000000" stroke-opacity="0.18" stroke-width="0.5"/>')
 
 
+# --- player controls (30 x 30, white on the player's dark panels) --------------------------
+
+PLAYER = f'fill="none" stroke="{WHITE}" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"'
+PLAYER_ON = f'fill="none" stroke="{HIGHLIGHT}" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"'
+
+
+def repeat_arrows(style):
+    return (f'<path d="M6 13 L6 10 Q6 8 8 8 L23 8" {style}/><path d="M20 5 L23 8 L20 11" {style}/>'
+            f'<path d="M24 17 L24 20 Q24 22 22 22 L7 22" {style}/><path d="M10 19 L7 22 L10 25" {style}/>')
+
+
+def shuffle_arrows(style):
+    return (f'<path d="M4 9 L10 9 Q14 9 16 15 Q18 21 22 21 L26 21" {style}/><path d="M23 18 L26 21 L23 24" {style}/>'
+            f'<path d="M4 21 L10 21 Q13 21 14.5 18" {style}/><path d="M17.5 12 Q19 9 22 9 L26 9" {style}/><path d="M23 6 L26 9 L23 12" {style}/>')
+
+
+def padlock(style):
+    return f'<rect x="8" y="14" width="14" height="11" rx="2" {style}/><path d="M11 14 L11 10 Q11 6 15 6 Q19 6 19 10 L19 14" {style}/>'
+
+
+PLAYER_ICONS = {
+    "av_play": f'<path d="M9 5 L9 25 L25 15 Z" fill="{WHITE}"/>',
+    "av_pause": f'<rect x="8" y="6" width="5" height="18" rx="1" fill="{WHITE}"/><rect x="17" y="6" width="5" height="18" rx="1" fill="{WHITE}"/>',
+    "av_rewind": f'<path d="M15 8 L4 15 L15 22 Z" fill="{WHITE}"/><path d="M26 8 L15 15 L26 22 Z" fill="{WHITE}"/>',
+    "av_forward": f'<path d="M4 8 L15 15 L4 22 Z" fill="{WHITE}"/><path d="M15 8 L26 15 L15 22 Z" fill="{WHITE}"/>',
+    "repeat": repeat_arrows(PLAYER),
+    "repeat_selected": repeat_arrows(PLAYER_ON),
+    "repeat_one": repeat_arrows(PLAYER_ON) + f'<text x="15" y="18.5" font-family="sans-serif" font-size="9" font-weight="bold" fill="{HIGHLIGHT}" text-anchor="middle">1</text>',
+    "shuffle": shuffle_arrows(PLAYER),
+    "shuffle_selected": shuffle_arrows(PLAYER_ON),
+    "orientation_lock": padlock(PLAYER),
+    "orientation_lock_selected": padlock(PLAYER_ON),
+    "carousel": f'<rect x="10" y="8" width="10" height="14" rx="1" {PLAYER}/><path d="M7 10 L4 11 L4 19 L7 20" {PLAYER}/><path d="M23 10 L26 11 L26 19 L23 20" {PLAYER}/>',
+}
+
+
+def slider_thumb():
+    return svg(23, 23, f'<circle cx="11.5" cy="11.5" r="9" fill="{WHITE}" stroke="{GOLDEN}" stroke-width="1"/>'
+                       f'<circle cx="11.5" cy="11.5" r="3" fill="{RED}"/>')
+
+
 def main():
     write(IMAGES, "tab_bar_bg", bar(320, 49, "#4a4644", "#2a2726", "#5e5957"))
     write(IMAGES, "tab_bar_bg_ipad", bar(768, 56, "#4a4644", "#2a2726", "#5e5957"))
@@ -262,6 +303,9 @@ def main():
         write(IMAGES, name, icon(body))
     for name, body in SHARE_ICONS.items():
         write(IMAGES, name, icon(body, 28))
+    for name, body in PLAYER_ICONS.items():
+        write(IMAGES, name, icon(body))
+    write(IMAGES, "av_player_slider_thumb", slider_thumb())
 
     with open(os.path.join(ROOT, "resources", "region.plist"), "rb") as f:
         regions = plistlib.load(f)

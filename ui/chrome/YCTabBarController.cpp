@@ -7,6 +7,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "playback/YCPlayback.h"
 #include "ui/chrome/YCMoreViewController.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCTabIcons.h"
@@ -155,6 +156,8 @@ void YCTabBarController::presentPlayer(const Pointer& player)
 {
     if (!player)
         return;
+    if (const auto held = std::dynamic_pointer_cast<YCPlayback>(m_playerViewController); held && m_playerViewController != player)
+        held->pause();
     m_playerViewController = player;
     if (m_moreViewController)
         m_moreViewController->setNowPlayerButtonEnabled(true);

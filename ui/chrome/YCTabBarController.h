@@ -45,9 +45,8 @@ public:
     void addViewController(const Pointer&);
     void removeViewController(const Pointer&);
 
-    // The offline player held by the tab bar, from presentPlayer to dismissPlayer. The
-    // player is any screen until the player class exists; pausing the one held before
-    // waits for it too.
+    // The offline player held by the tab bar, from presentPlayer to dismissPlayer.
+    // Presenting another pauses the one held before when it plays (YCPlayback).
     Pointer playerViewController() const { return m_playerViewController; }
     Pointer playerPlaceHolderViewController() const { return m_playerPlaceHolderViewController; }
     void presentPlayer(const Pointer& player);

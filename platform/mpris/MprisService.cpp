@@ -1,0 +1,354 @@
+#include "platform/mpris/MprisService.h"
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+
+#include <systemd/sd-bus.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform::mpris {
+
+namespace {
+
+constexpr const char* kRootInterface = "org.mpris.MediaPlayer2";
+constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+constexpr const char* kErrorDomain = "MprisServiceErrorDomain";
+
+Error busError(const std::string& what, int negativeErrno)
+{
+    return Error(kErrorDomain, -negativeErrno, what + ": " + std::strerror(-negativeErrno));
+}
+
+} // namespace
+
+// Everything the bus thread and the main thread share. The bus and the vtables belong to
+// the bus thread once it runs; the main thread only touches the snapshot (under the
+// mutex) and the wake-up descriptor.
+struct MprisService::State {
+    sd_bus* bus { nullptr };
+    sd_bus_slot* rootSlot { nullptr };
+    sd_bus_slot* playerSlot { nullptr };
+    std::string busName;
+    Handler handler;
+    FileDescriptor wakeUp;
+    std::thread thread;
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> changed { false };
+    int listener { 0 };
+
+    std::mutex mutex;
+    std::optional<media::NowPlayingInfo> info;
+    media::NowPlayingState playbackState { media::NowPlayingState::Stopped };
+
+    ~State()
+    {
+        sd_bus_slot_unref(playerSlot);
+        sd_bus_slot_unref(rootSlot);
+        if (bus)
+            sd_bus_flush_close_unref(bus);
+    }
+
+    void wake()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeUp.get(), &one, sizeof one);
+    }
+
+    void serve();
+};
+
+namespace {
+
+using State = MprisService::State;
+
+State& stateOf(void* userdata)
+{
+    return *static_cast<State*>(userdata);
+}
+
+// Hands a command to the main run loop; the service may be gone by the time it runs.
+void deliver(State& state, int subtype)
+{
+    if (!state.handler)
+        return;
+    RunLoop::performOnMain([handler = state.handler, subtype] { handler(RemoteControlEvent { RemoteControlEvent::TypeRemoteControl, subtype }); });
+}
+
+int replyEmpty(sd_bus_message* message)
+{
+    return sd_bus_reply_method_return(message, "");
+}
+
+int methodNoEffect(sd_bus_message* message, void*, sd_bus_error*)
+{
+    return replyEmpty(message);
+}
+
+template <int Subtype> int methodCommand(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    deliver(stateOf(userdata), Subtype);
+    return replyEmpty(message);
+}
+
+template <bool Value> int getBool(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "b", Value ? 1 : 0);
+}
+
+int getOne(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "d", 1.0);
+}
+
+int getZeroPosition(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "x", std::int64_t { 0 });
+}
+
+int getIdentity(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "s", "Kinora");
+}
+
+int getDesktopEntry(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "s", "kinora");
+}
+
+int getNoStrings(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "as", 0);
+}
+
+int getPlaybackStatus(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto& state = stateOf(userdata);
+    std::lock_guard lock(state.mutex);
+    const char* status = state.playbackState == media::NowPlayingState::Playing ? "Playing"
+        : state.playbackState == media::NowPlayingState::Paused                ? "Paused"
+                                                                               : "Stopped";
+    return sd_bus_message_append(reply, "s", status);
+}
+
+// Whether a queue is loaded: then the player can go back and forth, play and pause.
+int getHasItem(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto& state = stateOf(userdata);
+    std::lock_guard lock(state.mutex);
+    return sd_bus_message_append(reply, "b", state.info && state.playbackState != media::NowPlayingState::Stopped ? 1 : 0);
+}
+
+template <typename... Values> int appendEntry(sd_bus_message* reply, const char* key, const char* signature, Values... values)
+{
+    int r = sd_bus_message_open_container(reply, 'e', "sv");
+    if (r >= 0)
+        r = sd_bus_message_append(reply, "s", key);
+    if (r >= 0)
+        r = sd_bus_message_open_container(reply, 'v', signature);
+    if (r >= 0)
+        r = sd_bus_message_append(reply, signature, values...);
+    if (r >= 0)
+        r = sd_bus_message_close_container(reply);
+    if (r >= 0)
+        r = sd_bus_message_close_container(reply);
+    return r;
+}
+
+int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto& state = stateOf(userdata);
+    std::lock_guard lock(state.mutex);
+    int r = sd_bus_message_open_container(reply, 'a', "{sv}");
+    if (r < 0)
+        return r;
+    if (state.info && state.playbackState != media::NowPlayingState::Stopped) {
+        const auto& info = *state.info;
+        const std::string trackId = "/org/kinora/queue/" + std::to_string(std::max(info.albumTrackNumber, 0));
+        r = appendEntry(reply, "mpris:trackid", "o", trackId.c_str());
+        if (r >= 0)
+            r = appendEntry(reply, "xesam:title", "s", info.title.c_str());
+        if (r >= 0 && !info.album.empty())
+            r = appendEntry(reply, "xesam:album", "s", info.album.c_str());
+        if (r >= 0 && !info.artist.empty())
+            r = appendEntry(reply, "xesam:artist", "as", 1, info.artist.c_str());
+        if (r >= 0 && info.albumTrackNumber > 0)
+            r = appendEntry(reply, "xesam:trackNumber", "i", std::int32_t(info.albumTrackNumber));
+        // MPRIS names no field for the length of the queue; this one is ours.
+        if (r >= 0 && info.albumTrackCount > 0)
+            r = appendEntry(reply, "kinora:trackCount", "i", std::int32_t(info.albumTrackCount));
+        if (r >= 0 && info.duration >= 0)
+            r = appendEntry(reply, "mpris:length", "x", std::int64_t(info.duration * 1e6));
+        if (r >= 0 && !info.artworkPath.empty())
+            r = appendEntry(reply, "mpris:artUrl", "s", ("file://" + info.artworkPath).c_str());
+        if (r < 0)
+            return r;
+    }
+    return sd_bus_message_close_container(reply);
+}
+
+constexpr auto kConst = SD_BUS_VTABLE_PROPERTY_CONST;
+constexpr auto kEmits = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
+constexpr auto kUnprivileged = SD_BUS_VTABLE_UNPRIVILEGED;
+
+const sd_bus_vtable kRootVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Raise", "", "", methodNoEffect, kUnprivileged),
+    SD_BUS_METHOD("Quit", "", "", methodNoEffect, kUnprivileged),
+    SD_BUS_PROPERTY("CanQuit", "b", getBool<false>, 0, kConst),
+    SD_BUS_PROPERTY("CanRaise", "b", getBool<false>, 0, kConst),
+    SD_BUS_PROPERTY("HasTrackList", "b", getBool<false>, 0, kConst),
+    SD_BUS_PROPERTY("Identity", "s", getIdentity, 0, kConst),
+    SD_BUS_PROPERTY("DesktopEntry", "s", getDesktopEntry, 0, kConst),
+    SD_BUS_PROPERTY("SupportedUriSchemes", "as", getNoStrings, 0, kConst),
+    SD_BUS_PROPERTY("SupportedMimeTypes", "as", getNoStrings, 0, kConst),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kPlayerVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Next", "", "", methodCommand<RemoteControlEvent::SubtypeNextTrack>, kUnprivileged),
+    SD_BUS_METHOD("Previous", "", "", methodCommand<RemoteControlEvent::SubtypePreviousTrack>, kUnprivileged),
+    SD_BUS_METHOD("Pause", "", "", methodCommand<RemoteControlEvent::SubtypePause>, kUnprivileged),
+    SD_BUS_METHOD("PlayPause", "", "", methodCommand<RemoteControlEvent::SubtypeTogglePlayPause>, kUnprivileged),
+    SD_BUS_METHOD("Stop", "", "", methodCommand<RemoteControlEvent::SubtypeStop>, kUnprivileged),
+    SD_BUS_METHOD("Play", "", "", methodCommand<RemoteControlEvent::SubtypePlay>, kUnprivileged),
+    SD_BUS_METHOD("Seek", "x", "", methodNoEffect, kUnprivileged),
+    SD_BUS_METHOD("SetPosition", "ox", "", methodNoEffect, kUnprivileged),
+    SD_BUS_METHOD("OpenUri", "s", "", methodNoEffect, kUnprivileged),
+    SD_BUS_PROPERTY("PlaybackStatus", "s", getPlaybackStatus, 0, kEmits),
+    SD_BUS_PROPERTY("Rate", "d", getOne, 0, kConst),
+    SD_BUS_PROPERTY("Metadata", "a{sv}", getMetadata, 0, kEmits),
+    SD_BUS_PROPERTY("Volume", "d", getOne, 0, kConst),
+    SD_BUS_PROPERTY("Position", "x", getZeroPosition, 0, 0),
+    SD_BUS_PROPERTY("MinimumRate", "d", getOne, 0, kConst),
+    SD_BUS_PROPERTY("MaximumRate", "d", getOne, 0, kConst),
+    SD_BUS_PROPERTY("CanGoNext", "b", getHasItem, 0, kEmits),
+    SD_BUS_PROPERTY("CanGoPrevious", "b", getHasItem, 0, kEmits),
+    SD_BUS_PROPERTY("CanPlay", "b", getHasItem, 0, kEmits),
+    SD_BUS_PROPERTY("CanPause", "b", getHasItem, 0, kEmits),
+    SD_BUS_PROPERTY("CanSeek", "b", getBool<false>, 0, kConst),
+    SD_BUS_PROPERTY("CanControl", "b", getBool<true>, 0, kConst),
+    SD_BUS_VTABLE_END,
+};
+
+int pollTimeout(sd_bus* bus)
+{
+    std::uint64_t due = 0;
+    if (sd_bus_get_timeout(bus, &due) < 0 || due == UINT64_MAX)
+        return -1;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t nowUsec = std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
+    return due <= nowUsec ? 0 : int((due - nowUsec + 999) / 1000);
+}
+
+} // namespace
+
+void MprisService::State::serve()
+{
+    while (!stopping) {
+        int r = 0;
+        while ((r = sd_bus_process(bus, nullptr)) > 0) { }
+        if (r < 0)
+            break; // the bus went away; the controls are simply gone
+        if (changed.exchange(false)) {
+            sd_bus_emit_properties_changed(bus, kObjectPath, kPlayerInterface, "PlaybackStatus", "Metadata", "CanGoNext",
+                "CanGoPrevious", "CanPlay", "CanPause", nullptr);
+            sd_bus_flush(bus);
+        }
+        pollfd fds[2] = { { sd_bus_get_fd(bus), short(sd_bus_get_events(bus)), 0 }, { wakeUp.get(), POLLIN, 0 } };
+        if (::poll(fds, 2, pollTimeout(bus)) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wakeUp.get(), &count, sizeof count);
+        }
+    }
+}
+
+Result<std::unique_ptr<MprisService>> MprisService::start(Handler handler, const std::string& address)
+{
+    auto state = std::make_shared<State>();
+    state->handler = std::move(handler);
+    int r = 0;
+    if (address.empty()) {
+        r = sd_bus_open_user(&state->bus);
+    } else {
+        r = sd_bus_new(&state->bus);
+        if (r >= 0)
+            r = sd_bus_set_address(state->bus, address.c_str());
+        if (r >= 0)
+            r = sd_bus_set_bus_client(state->bus, 1);
+        if (r >= 0)
+            r = sd_bus_start(state->bus);
+    }
+    if (r < 0)
+        return busError("no session bus", r);
+    r = sd_bus_add_object_vtable(state->bus, &state->rootSlot, kObjectPath, kRootInterface, kRootVtable, state.get());
+    if (r >= 0)
+        r = sd_bus_add_object_vtable(state->bus, &state->playerSlot, kObjectPath, kPlayerInterface, kPlayerVtable, state.get());
+    if (r < 0)
+        return busError("cannot serve the media player object", r);
+    state->busName = kBusName;
+    r = sd_bus_request_name(state->bus, state->busName.c_str(), 0);
+    if (r == -EEXIST) {
+        state->busName = std::string(kBusName) + ".instance" + std::to_string(::getpid());
+        r = sd_bus_request_name(state->bus, state->busName.c_str(), 0);
+    }
+    if (r < 0)
+        return busError("cannot take the name " + state->busName, r);
+    state->wakeUp = FileDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!state->wakeUp.isValid())
+        return busError("eventfd", -errno);
+    return std::unique_ptr<MprisService>(new MprisService(std::move(state)));
+}
+
+MprisService::MprisService(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+    auto& center = media::NowPlayingInfoCenter::defaultCenter();
+    const auto update = [weak = std::weak_ptr<State>(m_state)] {
+        const auto state = weak.lock();
+        if (!state)
+            return;
+        {
+            std::lock_guard lock(state->mutex);
+            const auto& center = media::NowPlayingInfoCenter::defaultCenter();
+            state->info = center.nowPlayingInfo();
+            state->playbackState = center.playbackState();
+        }
+        state->changed = true;
+        state->wake();
+    };
+    update();
+    m_state->changed = false;
+    m_state->listener = center.addListener(update);
+    m_state->thread = std::thread([state = m_state.get()] { state->serve(); });
+}
+
+MprisService::~MprisService()
+{
+    media::NowPlayingInfoCenter::defaultCenter().removeListener(m_state->listener);
+    m_state->stopping = true;
+    m_state->wake();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+}
+
+const std::string& MprisService::busName() const
+{
+    return m_state->busName;
+}
+
+} // namespace platform::mpris

@@ -1,0 +1,91 @@
+#include "playback/commands/PlayCommands.h"
+
+#include "platform/cli/TerminalKeys.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/MediaPlayerFactory.h"
+#include "playback/commands/PlayQueue.h"
+#include "playback/commands/PlaySession.h"
+
+#include <memory>
+#include <optional>
+
+namespace kinora {
+
+namespace {
+
+using platform::cli::CommandContext;
+
+struct PlayOptions {
+    std::vector<std::string> ids;
+    std::string folder;
+    std::string playlist;
+    int start { 0 };
+    std::string repeat { "off" };
+    bool shuffle { false };
+    bool noVideo { false };
+    bool json { false };
+};
+
+// The running application's services when there are any, otherwise the store under the
+// chosen home for this one command.
+StoreServices services()
+{
+    (void)platform::RunLoop::main();
+    if (auto shared = StoreServices::shared())
+        return shared;
+    return StoreServices::create();
+}
+
+int repeatModeOf(const std::string& name)
+{
+    return name == "all" ? 1 : name == "one" ? 2 : 0;
+}
+
+} // namespace
+
+void registerPlayCommands(platform::cli::CommandRegistry& registry)
+{
+    auto options = std::make_shared<PlayOptions>();
+    auto* play = registry.addCommand("play", "Play downloaded videos (keys: space pause, n next, p previous, q quit)", [options](CommandContext& context) {
+        PlayQueueRequest request { options->ids, std::nullopt, std::nullopt };
+        if (!options->folder.empty())
+            request.folder = options->folder;
+        if (!options->playlist.empty())
+            request.playlist = options->playlist;
+        auto queue = playQueue(services(), request);
+        if (!queue)
+            return context.fail(queue.error().localizedDescription(), int(queue.error().code()));
+        if (options->start < 0 || options->start >= int(queue->size()))
+            return context.fail("--start must be from 0 to " + std::to_string(queue->size() - 1), platform::cli::kUsage);
+        auto player = platform::media::makeMediaPlayer();
+        if (!player)
+            return context.fail("no media player on this system");
+        player->setVideoEnabled(!options->noVideo);
+
+        std::optional<int> status;
+        auto& loop = platform::RunLoop::main();
+        const PlaySession::Options sessionOptions { options->start, repeatModeOf(options->repeat), options->shuffle, options->json || context.json() };
+        const auto session = PlaySession::start(std::move(*queue), sessionOptions, player, context.out(), [&status, &loop](int result) {
+            status = result;
+            loop.stop();
+        });
+        if (!status) {
+            const platform::cli::TerminalKeys keys([weak = std::weak_ptr<PlaySession>(session)](char key) {
+                if (const auto alive = weak.lock())
+                    alive->handleKey(key);
+            });
+            loop.run();
+        }
+        return status.value_or(platform::cli::kFailure);
+    });
+    play->add_option("ID", options->ids, "Video IDs or links (default: the whole library)");
+    play->add_option("--folder", options->folder, "Play a folder in its order")->option_text("NAME");
+    play->add_option("--playlist", options->playlist, "Play a playlist in its order")->option_text("NAME");
+    play->add_option("--start", options->start, "Start at this entry of the queue, 0 first")->option_text("N");
+    play->add_option("--repeat", options->repeat, "Repeat nothing, the whole queue or the current video")->check(CLI::IsMember({ "off", "all", "one" }));
+    play->add_flag("--shuffle", options->shuffle, "Play the queue in random order");
+    play->add_flag("--no-video", options->noVideo, "Play the sound only");
+    play->add_flag("--json", options->json, "Print a JSON line for every event");
+}
+
+} // namespace kinora

@@ -1,0 +1,300 @@
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/mpris/MprisService.h"
+
+#include <gtest/gtest.h>
+#include <systemd/sd-bus.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+using namespace platform::mpris;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A private session bus for one test: dbus-daemon started here, stopped at the end.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // The daemon prints its address once it listens; wait for it a bounded time.
+        std::string line;
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            pollfd fd { out[0], POLLIN, 0 };
+            if (::poll(&fd, 1, 200) <= 0)
+                continue;
+            char buffer[256];
+            const auto n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            line.append(buffer, std::size_t(n));
+        }
+        ::close(out[0]);
+        if (const auto end = line.find('\n'); end != std::string::npos)
+            m_address = line.substr(0, end);
+    }
+    ~PrivateBus()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& address() const { return m_address; }
+
+private:
+    pid_t m_pid { -1 };
+    std::string m_address;
+};
+
+// A client connection of the test, as a desktop's media applet would hold one.
+class Client {
+public:
+    explicit Client(const std::string& address)
+    {
+        if (sd_bus_new(&m_bus) >= 0 && sd_bus_set_address(m_bus, address.c_str()) >= 0 && sd_bus_set_bus_client(m_bus, 1) >= 0)
+            m_ok = sd_bus_start(m_bus) >= 0;
+    }
+    ~Client() { sd_bus_flush_close_unref(m_bus); }
+    bool ok() const { return m_ok; }
+    sd_bus* bus() const { return m_bus; }
+
+    // Calls a method without arguments; returns the error name, empty on success.
+    std::string call(const std::string& destination, const char* interface, const char* method)
+    {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const int r = sd_bus_call_method(m_bus, destination.c_str(), MprisService::kObjectPath, interface, method, &error, nullptr, "");
+        std::string name = r < 0 ? (error.name ? error.name : "failed") : "";
+        sd_bus_error_free(&error);
+        return name;
+    }
+
+private:
+    sd_bus* m_bus { nullptr };
+    bool m_ok { false };
+};
+
+std::map<std::string, std::string> readMetadata(sd_bus_message* m)
+{
+    std::map<std::string, std::string> entries;
+    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0)
+        return entries;
+    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        sd_bus_message_read(m, "s", &key);
+        char type = 0;
+        const char* contents = nullptr;
+        sd_bus_message_peek_type(m, &type, &contents);
+        sd_bus_message_enter_container(m, 'v', contents);
+        std::string value;
+        if (contents[0] == 's' || contents[0] == 'o') {
+            const char* text = nullptr;
+            sd_bus_message_read_basic(m, contents[0], &text);
+            value = text;
+        } else if (contents[0] == 'i') {
+            std::int32_t number = 0;
+            sd_bus_message_read_basic(m, 'i', &number);
+            value = std::to_string(number);
+        } else if (contents[0] == 'x') {
+            std::int64_t number = 0;
+            sd_bus_message_read_basic(m, 'x', &number);
+            value = std::to_string(number);
+        } else if (std::string(contents) == "as") {
+            sd_bus_message_enter_container(m, 'a', "s");
+            const char* text = nullptr;
+            while (sd_bus_message_read_basic(m, 's', &text) > 0)
+                value += (value.empty() ? "" : ",") + std::string(text);
+            sd_bus_message_exit_container(m);
+        }
+        sd_bus_message_exit_container(m);
+        sd_bus_message_exit_container(m);
+        entries[key] = value;
+    }
+    sd_bus_message_exit_container(m);
+    return entries;
+}
+
+class MprisServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock = std::make_shared<ManualClock>();
+        loop = std::make_shared<RunLoop>(clock);
+        RunLoop::setMain(loop);
+        auto& center = media::NowPlayingInfoCenter::defaultCenter();
+        center.setNowPlayingInfo(std::nullopt);
+        center.setPlaybackState(media::NowPlayingState::Stopped);
+        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+        auto started = MprisService::start([this](const RemoteControlEvent& e) { events.push_back(e.subtype); }, bus.address());
+        ASSERT_TRUE(started) << started.error().localizedDescription();
+        service = std::move(*started);
+        client = std::make_unique<Client>(bus.address());
+        ASSERT_TRUE(client->ok());
+    }
+    void TearDown() override
+    {
+        client.reset();
+        service.reset();
+        RunLoop::setMain(nullptr);
+    }
+
+    std::string property(const char* name, const char* signature)
+    {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        std::string value;
+        if (sd_bus_get_property(client->bus(), service->busName().c_str(), MprisService::kObjectPath, "org.mpris.MediaPlayer2.Player", name, &error, &reply, signature) >= 0) {
+            const char* text = nullptr;
+            if (sd_bus_message_read(reply, signature, &text) >= 0)
+                value = text;
+        }
+        sd_bus_error_free(&error);
+        sd_bus_message_unref(reply);
+        return value;
+    }
+    std::map<std::string, std::string> metadata()
+    {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        std::map<std::string, std::string> entries;
+        if (sd_bus_get_property(client->bus(), service->busName().c_str(), MprisService::kObjectPath, "org.mpris.MediaPlayer2.Player", "Metadata", &error, &reply, "a{sv}") >= 0)
+            entries = readMetadata(reply);
+        sd_bus_error_free(&error);
+        sd_bus_message_unref(reply);
+        return entries;
+    }
+
+    PrivateBus bus;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<RunLoop> loop;
+    std::unique_ptr<MprisService> service;
+    std::unique_ptr<Client> client;
+    std::vector<int> events;
+};
+
+struct CommandCase {
+    const char* method;
+    int subtype; // 0: answered without any event
+};
+
+class MprisCommands : public MprisServiceTest, public ::testing::WithParamInterface<CommandCase> { };
+
+TEST_P(MprisCommands, EachCommandReachesTheMainLoopAsARemoteControlEvent)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(client->call(service->busName(), "org.mpris.MediaPlayer2.Player", c.method), "");
+    loop->runUntilIdle();
+    EXPECT_EQ(events, c.subtype ? std::vector<int> { c.subtype } : std::vector<int> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MprisCommands,
+    ::testing::Values(CommandCase { "PlayPause", 103 }, CommandCase { "Next", 104 }, CommandCase { "Previous", 105 },
+        CommandCase { "Play", 100 }, CommandCase { "Pause", 101 }, CommandCase { "Stop", 102 }),
+    [](const auto& info) { return std::string(info.param.method); });
+
+TEST_F(MprisServiceTest, IntrospectionNamesBothInterfaces)
+{
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    ASSERT_GE(sd_bus_call_method(client->bus(), service->busName().c_str(), MprisService::kObjectPath, "org.freedesktop.DBus.Introspectable",
+                  "Introspect", &error, &reply, ""),
+        0);
+    const char* xml = nullptr;
+    ASSERT_GE(sd_bus_message_read(reply, "s", &xml), 0);
+    const std::string text = xml;
+    sd_bus_message_unref(reply);
+    EXPECT_NE(text.find("\"org.mpris.MediaPlayer2\""), std::string::npos);
+    EXPECT_NE(text.find("\"org.mpris.MediaPlayer2.Player\""), std::string::npos);
+    EXPECT_NE(text.find("\"PlayPause\""), std::string::npos);
+    EXPECT_NE(text.find("\"Metadata\""), std::string::npos);
+}
+
+TEST_F(MprisServiceTest, WrongArgumentsAreRefusedAndTheServiceGoesOn)
+{
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    const int seek = sd_bus_call_method(client->bus(), service->busName().c_str(), MprisService::kObjectPath, "org.mpris.MediaPlayer2.Player",
+        "Seek", &error, nullptr, "s", "far");
+    EXPECT_LT(seek, 0);
+    EXPECT_STREQ(error.name, SD_BUS_ERROR_INVALID_ARGS);
+    sd_bus_error_free(&error);
+    const int playPause = sd_bus_call_method(client->bus(), service->busName().c_str(), MprisService::kObjectPath,
+        "org.mpris.MediaPlayer2.Player", "PlayPause", &error, nullptr, "i", 5);
+    EXPECT_LT(playPause, 0);
+    sd_bus_error_free(&error);
+    EXPECT_EQ(client->call(service->busName(), "org.mpris.MediaPlayer2.Player", "NoSuchMethod"), SD_BUS_ERROR_UNKNOWN_METHOD);
+    loop->runUntilIdle();
+    EXPECT_TRUE(events.empty());
+
+    EXPECT_EQ(client->call(service->busName(), "org.mpris.MediaPlayer2.Player", "Next"), "");
+    loop->runUntilIdle();
+    EXPECT_EQ(events, std::vector<int> { 104 });
+}
+
+TEST_F(MprisServiceTest, MetadataAndStatusFollowWhatPlays)
+{
+    EXPECT_EQ(property("PlaybackStatus", "s"), "Stopped");
+    EXPECT_TRUE(metadata().empty());
+
+    auto& center = media::NowPlayingInfoCenter::defaultCenter();
+    center.setNowPlayingInfo(media::NowPlayingInfo { "2. Second", "Folder", "Someone", 2, 5, 30.5, "/tmp/thumb.jpg" });
+    center.setPlaybackState(media::NowPlayingState::Playing);
+    EXPECT_EQ(property("PlaybackStatus", "s"), "Playing");
+    const auto entries = metadata();
+    EXPECT_EQ(entries, (std::map<std::string, std::string> { { "mpris:trackid", "/org/kinora/queue/2" }, { "xesam:title", "2. Second" },
+                           { "xesam:album", "Folder" }, { "xesam:artist", "Someone" }, { "xesam:trackNumber", "2" },
+                           { "kinora:trackCount", "5" }, { "mpris:length", "30500000" }, { "mpris:artUrl", "file:///tmp/thumb.jpg" } }));
+    center.setPlaybackState(media::NowPlayingState::Paused);
+    EXPECT_EQ(property("PlaybackStatus", "s"), "Paused");
+}
+
+TEST_F(MprisServiceTest, AChangeIsAnnouncedToListeners)
+{
+    bool announced = false;
+    sd_bus_slot* slot = nullptr;
+    ASSERT_GE(sd_bus_match_signal(client->bus(), &slot, nullptr, MprisService::kObjectPath, "org.freedesktop.DBus.Properties",
+                  "PropertiesChanged",
+                  [](sd_bus_message*, void* flag, sd_bus_error*) {
+                      *static_cast<bool*>(flag) = true;
+                      return 0;
+                  },
+                  &announced),
+        0);
+    media::NowPlayingInfoCenter::defaultCenter().setPlaybackState(media::NowPlayingState::Playing);
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!announced && std::chrono::steady_clock::now() < limit) {
+        if (sd_bus_process(client->bus(), nullptr) > 0)
+            continue;
+        sd_bus_wait(client->bus(), 100000);
+    }
+    sd_bus_slot_unref(slot);
+    EXPECT_TRUE(announced);
+}
+
+TEST(MprisServiceStart, WithoutABusItFailsAsAValue)
+{
+    auto started = MprisService::start([](const RemoteControlEvent&) {}, "unix:path=/nonexistent/kinora-no-bus");
+    ASSERT_FALSE(started);
+    EXPECT_NE(started.error().localizedDescription().find("no session bus"), std::string::npos);
+}
+
+} // namespace
