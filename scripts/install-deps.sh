@@ -14,6 +14,7 @@ libjpeg-dev
 libsecret-1-dev
 desktop-file-utils appstream librsvg2-bin
 xvfb xdotool x11-apps python3
+libmpv-dev ffmpeg
 "
 
 missing=""

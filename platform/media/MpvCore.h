@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+struct mpv_handle;
+
+namespace platform::media {
+
+// One thing mpv said, copied off mpv's event so it can cross to the main thread.
+struct MpvEvent {
+    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, Property };
+    Kind kind { Kind::Property };
+    std::string name; // of a property
+    bool available { false }; // a property has a value
+    double number { 0 }; // double, int64 and flag properties
+    int reason { 0 }; // mpv_end_file_reason
+    int error { 0 }; // mpv error code of an end
+    long long entryId { 0 }; // playlist entry of a start or end
+};
+
+// An mpv core with the options of a player that never draws a window or reads the user's
+// configuration, and a thread reading its events. The handle is destroyed on that thread
+// after the owner lets go, so the owner never waits for mpv to wind down.
+class MpvCore {
+public:
+    struct Options {
+        bool audioOutput { true };
+        bool renderApi { true }; // vo=libmpv for a render context, else vo=null
+    };
+
+    explicit MpvCore(Options);
+    ~MpvCore();
+    MpvCore(const MpvCore&) = delete;
+    MpvCore& operator=(const MpvCore&) = delete;
+
+    mpv_handle* handle() const { return m_handle; }
+    bool isValid() const { return m_handle != nullptr; }
+
+    // Starts reading events; `sink` runs on the event thread for each one.
+    void start(std::function<void(const MpvEvent&)> sink);
+    // Ends the event thread (quickly: it only waits for mpv's next event). The sink is not
+    // called afterwards.
+    void stopEvents();
+
+    // Asynchronous commands and property changes: they never wait for the core.
+    void command(std::initializer_list<const char*> args);
+    void setFlag(const char* name, bool);
+    void setDouble(const char* name, double);
+    void setString(const char* name, const char* value);
+
+private:
+    mpv_handle* m_handle { nullptr };
+    std::shared_ptr<std::atomic<bool>> m_stopping;
+    std::thread m_thread;
+};
+
+} // namespace platform::media
