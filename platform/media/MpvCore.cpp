@@ -1,6 +1,7 @@
 #include "platform/media/MpvCore.h"
 
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <mutex>
 #include <vector>
@@ -102,6 +103,11 @@ MpvCore::MpvCore(Options options)
     // Without a sound device the null output plays silently in real time instead of failing.
     if (!options.audioOutput || mpv_set_option_string(m_handle, "ao", "pipewire,pulse,alsa,null") < 0)
         mpv_set_option_string(m_handle, "ao", options.audioOutput ? "pulse,alsa,null" : "null");
+    if (options.untimed) {
+        mpv_set_option_string(m_handle, "untimed", "yes");
+        mpv_set_option_string(m_handle, "framedrop", "no");
+        mpv_set_option_string(m_handle, "aid", "no");
+    }
     if (mpv_initialize(m_handle) < 0) {
         mpv_terminate_destroy(m_handle);
         m_handle = nullptr;
@@ -164,6 +170,11 @@ void MpvCore::stopEvents()
     m_thread.join();
 }
 
+void MpvCore::freeWithCore(mpv_render_context* context)
+{
+    m_renderContext = context;
+}
+
 MpvCore::~MpvCore()
 {
     if (!m_handle)
@@ -172,7 +183,9 @@ MpvCore::~MpvCore()
     // Destroying the core may take a while (closing a network stream), so it happens on a
     // retired thread of its own.
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread reaper([handle = m_handle, finished] {
+    std::thread reaper([handle = m_handle, context = m_renderContext, finished] {
+        if (context)
+            mpv_render_context_free(context);
         mpv_terminate_destroy(handle);
         finished->store(true);
     });

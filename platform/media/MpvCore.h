@@ -7,6 +7,7 @@
 #include <thread>
 
 struct mpv_handle;
+struct mpv_render_context;
 
 namespace platform::media {
 
@@ -30,6 +31,7 @@ public:
     struct Options {
         bool audioOutput { true };
         bool renderApi { true }; // vo=libmpv for a render context, else vo=null
+        bool untimed { false }; // every frame, as fast as possible, no sound
     };
 
     explicit MpvCore(Options);
@@ -45,6 +47,9 @@ public:
     // Ends the event thread (quickly: it only waits for mpv's next event). The sink is not
     // called afterwards.
     void stopEvents();
+    // A render context to free, after the event thread and before the core, on the
+    // thread that destroys the core.
+    void freeWithCore(mpv_render_context*);
 
     // Asynchronous commands and property changes: they never wait for the core.
     void command(std::initializer_list<const char*> args);
@@ -54,6 +59,7 @@ public:
 
 private:
     mpv_handle* m_handle { nullptr };
+    mpv_render_context* m_renderContext { nullptr };
     std::shared_ptr<std::atomic<bool>> m_stopping;
     std::thread m_thread;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform::media {
 
@@ -34,8 +35,14 @@ MpvFrameRenderer::MpvFrameRenderer(mpv_handle* handle, std::function<void()> onF
 
 MpvFrameRenderer::~MpvFrameRenderer()
 {
+    if (auto* context = stop())
+        mpv_render_context_free(context);
+}
+
+mpv_render_context* MpvFrameRenderer::stop()
+{
     if (!m_context)
-        return;
+        return nullptr;
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -43,13 +50,31 @@ MpvFrameRenderer::~MpvFrameRenderer()
     m_wake.notify_one();
     m_thread.join();
     mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-    mpv_render_context_free(m_context);
+    return std::exchange(m_context, nullptr);
 }
 
 std::shared_ptr<const VideoFrame> MpvFrameRenderer::currentFrame() const
 {
+    {
+        const std::lock_guard lock(m_frameMutex);
+        if (!m_latest || m_takenSerial == m_latest->serial)
+            return m_latest;
+        m_takenSerial = m_latest->serial;
+    }
+    m_taken.notify_one();
     const std::lock_guard lock(m_frameMutex);
     return m_latest;
+}
+
+void MpvFrameRenderer::waitUntilTaken()
+{
+    // While a view keeps up (it took the frame before the newest), the next frame waits
+    // for it to take the newest, up to a frame's time: every picture reaches the screen
+    // instead of being overwritten unseen. Nobody looking (no view, hidden) costs no wait.
+    std::unique_lock lock(m_frameMutex);
+    if (m_serial == 0 || m_takenSerial + 1 < m_serial)
+        return;
+    m_taken.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_takenSerial >= m_serial; });
 }
 
 void MpvFrameRenderer::setVideoSize(int width, int height)
@@ -81,6 +106,7 @@ void MpvFrameRenderer::run()
 
 void MpvFrameRenderer::renderOne()
 {
+    waitUntilTaken();
     int width = m_videoWidth, height = m_videoHeight;
     if (width <= 0 || height <= 0)
         width = 16, height = 16; // mpv still wants a frame drawn; nothing is shown of it
@@ -114,14 +140,12 @@ void MpvFrameRenderer::renderOne()
         { MPV_RENDER_PARAM_SW_POINTER, frame->pixels.data() },
         { MPV_RENDER_PARAM_INVALID, nullptr },
     };
+    // "bgr0": the fourth byte stays 0, which frames leave unused.
     if (mpv_render_context_render(m_context, params) < 0)
         return;
-    // "bgr0" leaves the fourth byte 0; Cairo's ARGB32 wants it opaque.
-    for (std::size_t i = 3; i < frame->pixels.size(); i += 4)
-        frame->pixels[i] = 0xff;
-    frame->serial = ++m_serial;
     {
         const std::lock_guard lock(m_frameMutex);
+        frame->serial = ++m_serial;
         std::swap(m_latest, frame);
     }
     m_spare = std::move(frame);

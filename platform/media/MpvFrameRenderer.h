@@ -26,6 +26,11 @@ public:
 
     bool isValid() const { return m_context != nullptr; }
 
+    // Stops rendering and hands over the render context, which the caller must free
+    // (mpv_render_context_free) before the core is destroyed. Freeing it may wait for
+    // mpv's playback thread for a long while, so it is not done on the main thread.
+    mpv_render_context* stop();
+
     std::shared_ptr<const VideoFrame> currentFrame() const;
     // The picture's size as mpv displays it; set from the event thread.
     void setVideoSize(int width, int height);
@@ -35,6 +40,7 @@ public:
 private:
     void run();
     void renderOne();
+    void waitUntilTaken();
 
     mpv_render_context* m_context { nullptr };
     std::function<void()> m_onFrame;
@@ -47,9 +53,11 @@ private:
     bool m_stop { false }; // guarded by m_mutex
 
     mutable std::mutex m_frameMutex;
+    mutable std::condition_variable m_taken;
     std::shared_ptr<VideoFrame> m_latest; // guarded by m_frameMutex
+    mutable std::uint64_t m_takenSerial { 0 }; // the newest frame handed out; m_frameMutex
     std::shared_ptr<VideoFrame> m_spare; // render thread only
-    std::uint64_t m_serial { 0 };
+    std::uint64_t m_serial { 0 }; // of m_latest; written by the render thread under m_frameMutex
     std::thread m_thread;
 };
 

@@ -29,7 +29,7 @@ Error mpvError(int code)
 class MpvMediaPlayer::Impl {
 public:
     explicit Impl(MpvPlayerOptions options)
-        : core({ options.audioOutput, options.video })
+        : core({ options.audioOutput, options.video, options.untimed })
     {
         if (options.video && core.isValid())
             renderer = std::make_unique<MpvFrameRenderer>(core.handle(), [this] { frameRendered(); });
@@ -252,9 +252,11 @@ MpvMediaPlayer::MpvMediaPlayer(MpvPlayerOptions options)
 
 MpvMediaPlayer::~MpvMediaPlayer()
 {
-    // No event may reach a half-destroyed player; then the renderer goes, since mpv wants
-    // its render context freed before the core.
+    // No event may reach a half-destroyed player; then the renderer stops, and its context
+    // is freed with the core, off the main thread.
     m_impl->core.stopEvents();
+    if (m_impl->renderer)
+        m_impl->core.freeWithCore(m_impl->renderer->stop());
     m_impl->renderer.reset();
 }
 

@@ -13,6 +13,8 @@ struct MpvPlayerOptions {
     bool audioOutput { true };
     // Decode pictures and render them (software) for currentFrame().
     bool video { true };
+    // Decode and render every frame as fast as possible, without sound (benchmarks).
+    bool untimed { false };
 };
 
 // A media player on libmpv. mpv's events are read on a thread of their own and every

@@ -364,7 +364,8 @@ bool SdlWindowShell::updateVideoTextures(const std::vector<VideoLayer>& layers)
             if (video.texture)
                 SDL_DestroyTexture(video.texture);
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-            video.texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+            // RGB888 is 0xXXRRGGBB: the frame's unused top byte is ignored.
+            video.texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
             video.width = frame.width;
             video.height = frame.height;
         }

@@ -144,7 +144,7 @@ void VideoView::draw(GraphicsContext& g, Rect) const
         return;
     }
     cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame->pixels.data()),
-        CAIRO_FORMAT_ARGB32, frame->width, frame->height, frame->stride);
+        CAIRO_FORMAT_RGB24, frame->width, frame->height, frame->stride);
     cairo_t* cr = g.cairo();
     cairo_save(cr);
     cairo_rectangle(cr, bounds().origin.x, bounds().origin.y, bounds().size.width, bounds().size.height);

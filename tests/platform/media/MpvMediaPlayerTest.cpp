@@ -140,8 +140,11 @@ TEST_P(MpvFormatTest, OpensWithDurationAndPictureSize)
     const auto frame = player->currentFrame();
     EXPECT_EQ(frame->stride, frame->width * 4);
     EXPECT_EQ(frame->pixels.size(), static_cast<std::size_t>(frame->stride * frame->height));
-    // Opaque pixels, as Cairo's ARGB32 wants them.
-    EXPECT_EQ(frame->pixels[3], 0xff);
+    // A picture, not a black buffer: the test pattern has colour in every part.
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < frame->pixels.size(); i += 4)
+        lit += (frame->pixels[i] | frame->pixels[i + 1] | frame->pixels[i + 2]) != 0;
+    EXPECT_GT(lit, frame->pixels.size() / 8);
     EXPECT_GT(recorder->frames, 0);
 }
 
