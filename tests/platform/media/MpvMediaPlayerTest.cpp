@@ -3,6 +3,8 @@
 
 #include "platform/media/MpvMediaPlayer.h"
 
+#include "platform/media/DurationProbe.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -323,6 +325,51 @@ INSTANTIATE_TEST_SUITE_P(Rates, MpvScanTest,
         ScanCase { "forward8", 0.5, 8.0f, 1, 2.5, false },
         ScanCase { "backward4", 2.5, -4.0f, 1, 1.5, false },
         ScanCase { "backward8PastTheStart", 1.0, -8.0f, 2, 0.0, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+struct ProbeCase {
+    const char* name;
+    std::function<std::string(MpvMediaPlayerTest&)> url;
+    double expected; // -1: no duration
+};
+
+class DurationProbeTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<ProbeCase> {
+};
+
+TEST_P(DurationProbeTest, ReportsTheDurationOnTheMainLoopOnce)
+{
+    const auto url = GetParam().url(*this);
+    std::vector<double> reports;
+    bool onMain = false;
+    probeDuration(url, [&](double duration) {
+        onMain = RunLoop::isMainThread();
+        reports.push_back(duration);
+    });
+    EXPECT_TRUE(reports.empty()) << "reported before the main loop ran";
+    ASSERT_TRUE(runUntil([&] { return !reports.empty(); }));
+    loop->runUntilIdle();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(onMain);
+    if (GetParam().expected < 0) {
+        EXPECT_EQ(reports[0], -1.0);
+    } else {
+        EXPECT_NEAR(reports[0], GetParam().expected, 0.2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DurationProbeTest,
+    ::testing::Values(
+        ProbeCase { "stream", [](MpvMediaPlayerTest& t) { return t.server.streamUrl(t.videoId, 18); }, 3.0 },
+        ProbeCase { "file", [](MpvMediaPlayerTest& t) { return t.downloadedFile(43); }, 3.0 },
+        ProbeCase { "status404", [](MpvMediaPlayerTest& t) {
+            t.server.setFault(t.videoId, sim::FaultMode::answering(404));
+            return t.server.streamUrl(t.videoId, 18);
+        }, -1 },
+        ProbeCase { "missingFile", [](MpvMediaPlayerTest& t) { return "file://" + (t.directory.path() / "none.mp4").string(); }, -1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
