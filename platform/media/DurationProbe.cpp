@@ -65,6 +65,7 @@ private:
             report(m_loaded && m_duration > 0 ? m_duration : -1.0);
             return;
         case MpvEvent::Kind::StartFile:
+        case MpvEvent::Kind::LoadReply:
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <mpv/render.h>
 
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace platform::media {
@@ -126,6 +127,7 @@ void MpvCore::start(std::function<void(const MpvEvent&)> sink)
     if (!m_handle || m_thread.joinable())
         return;
     m_thread = std::thread([handle = m_handle, stopping = m_stopping, sink = std::move(sink)] {
+        long long startedEntry = -1; // FILE_LOADED carries no entry: it is the last started one
         while (!stopping->load()) {
             mpv_event* event = mpv_wait_event(handle, -1);
             if (stopping->load() || event->event_id == MPV_EVENT_SHUTDOWN)
@@ -135,10 +137,28 @@ void MpvCore::start(std::function<void(const MpvEvent&)> sink)
             case MPV_EVENT_START_FILE:
                 copy.kind = MpvEvent::Kind::StartFile;
                 copy.entryId = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id;
+                startedEntry = copy.entryId;
                 break;
             case MPV_EVENT_FILE_LOADED:
                 copy.kind = MpvEvent::Kind::FileLoaded;
+                copy.entryId = startedEntry;
                 break;
+            case MPV_EVENT_COMMAND_REPLY: {
+                if (event->reply_userdata == 0)
+                    continue;
+                copy.kind = MpvEvent::Kind::LoadReply;
+                copy.tag = event->reply_userdata;
+                copy.entryId = -1;
+                const auto& result = static_cast<mpv_event_command*>(event->data)->result;
+                if (event->error >= 0 && result.format == MPV_FORMAT_NODE_MAP) {
+                    for (int i = 0; i < result.u.list->num; ++i) {
+                        const auto& value = result.u.list->values[i];
+                        if (std::string_view(result.u.list->keys[i]) == "playlist_entry_id" && value.format == MPV_FORMAT_INT64)
+                            copy.entryId = value.u.int64;
+                    }
+                }
+                break;
+            }
             case MPV_EVENT_PLAYBACK_RESTART:
                 copy.kind = MpvEvent::Kind::PlaybackRestart;
                 break;
@@ -199,6 +219,14 @@ void MpvCore::command(std::initializer_list<const char*> args)
     std::vector<const char*> list(args);
     list.push_back(nullptr);
     mpv_command_async(m_handle, 0, list.data());
+}
+
+bool MpvCore::load(const std::string& url, std::uint64_t tag)
+{
+    if (!m_handle)
+        return false;
+    const char* args[] = { "loadfile", url.c_str(), "replace", nullptr };
+    return mpv_command_async(m_handle, tag, args) >= 0;
 }
 
 void MpvCore::setFlag(const char* name, bool value)

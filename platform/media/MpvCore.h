@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,14 +14,15 @@ namespace platform::media {
 
 // One thing mpv said, copied off mpv's event so it can cross to the main thread.
 struct MpvEvent {
-    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, Property };
+    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, Property, LoadReply };
     Kind kind { Kind::Property };
     std::string name; // of a property
     bool available { false }; // a property has a value
     double number { 0 }; // double, int64 and flag properties
     int reason { 0 }; // mpv_end_file_reason
     int error { 0 }; // mpv error code of an end
-    long long entryId { 0 }; // playlist entry of a start or end
+    long long entryId { 0 }; // playlist entry of a start, load, end or load reply
+    std::uint64_t tag { 0 }; // of the command a reply answers
 };
 
 // An mpv core with the options of a player that never draws a window or reads the user's
@@ -53,6 +55,9 @@ public:
 
     // Asynchronous commands and property changes: they never wait for the core.
     void command(std::initializer_list<const char*> args);
+    // A "loadfile" whose playlist entry comes back as a LoadReply event carrying `tag`.
+    // False when mpv refused it at once (no reply comes then).
+    bool load(const std::string& url, std::uint64_t tag);
     void setFlag(const char* name, bool);
     void setDouble(const char* name, double);
     void setString(const char* name, const char* value);

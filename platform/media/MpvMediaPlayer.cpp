@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace platform::media {
 
@@ -68,10 +70,27 @@ public:
     {
         switch (event.kind) {
         case MpvEvent::Kind::StartFile:
+            return;
+        case MpvEvent::Kind::LoadReply:
+            if (event.tag != loadTag)
+                return;
             currentEntry = event.entryId;
+            // Events of this entry that came before the reply.
+            for (const auto& early : std::exchange(earlyEvents, {}))
+                if (early.entryId == currentEntry)
+                    handle(player, early);
+            if (currentEntry < 0)
+                fail(player, mpvError(MPV_ERROR_LOADING_FAILED));
             return;
         case MpvEvent::Kind::FileLoaded:
             if (!url)
+                return;
+            // Only the entry of the newest load counts; a replaced item's events are stale.
+            if (currentEntry < 0) {
+                earlyEvents.push_back(event);
+                return;
+            }
+            if (event.entryId != currentEntry)
                 return;
             loaded = true;
             if (pendingSeek) {
@@ -86,7 +105,13 @@ public:
             updateLoadState(player);
             return;
         case MpvEvent::Kind::EndFile:
-            if (event.entryId != currentEntry || !url)
+            if (!url)
+                return;
+            if (currentEntry < 0) {
+                earlyEvents.push_back(event);
+                return;
+            }
+            if (event.entryId != currentEntry)
                 return;
             if (event.reason == MPV_END_FILE_REASON_ERROR)
                 fail(player, mpvError(event.error));
@@ -120,7 +145,7 @@ public:
         } else if (event.name == "seeking") {
             seeking = flag;
             updateLoadState(player);
-        } else if (event.name == "eof-reached") {
+        } else if (event.name == "eof-reached" && loaded) {
             if (flag && !atEnd && loaded && url)
                 reachedEnd(player);
             else if (!flag)
@@ -158,6 +183,17 @@ public:
         if (wasPlaying)
             player.notifyRate(0.0f);
         player.notifyItemDidFinish(failure);
+    }
+
+    // A failure found inside a call reaches the observers from the main loop, like every
+    // other report, unless another item has been chosen meanwhile.
+    void failLater(const Error& failure)
+    {
+        RunLoop::main().post([weak = self, failure, tag = loadTag] {
+            const auto player = weak.lock();
+            if (player && player->m_impl->loadTag == tag)
+                player->m_impl->fail(*player, failure);
+        });
     }
 
     void setStatus(MpvMediaPlayer& player, PlayerStatus newStatus)
@@ -226,7 +262,9 @@ public:
     double duration { -1.0 };
     std::optional<double> seekTarget;
     std::optional<double> pendingSeek;
-    long long currentEntry { -1 };
+    long long currentEntry { -1 }; // the playlist entry of the newest load, once mpv says
+    std::uint64_t loadTag { 0 };
+    std::vector<MpvEvent> earlyEvents; // of entries mpv had not named yet
     bool loaded { false };
     bool atEnd { false };
     bool mpvPaused { true };
@@ -273,18 +311,20 @@ void MpvMediaPlayer::replaceCurrentItem(const std::optional<std::string>& url)
     d.seekTarget.reset();
     d.pendingSeek.reset();
     d.currentEntry = -1;
+    d.earlyEvents.clear();
     if (!d.core.isValid()) {
-        if (url) {
-            d.lastError = Error(kErrorDomain, MPV_ERROR_UNINITIALIZED, "The media player could not be started");
-            d.setStatus(*this, PlayerStatus::Failed);
-        }
+        ++d.loadTag;
+        if (url)
+            d.failLater(Error(kErrorDomain, MPV_ERROR_UNINITIALIZED, "The media player could not be started"));
         return;
     }
     if (url) {
         const bool playing = d.rate > 0.0f && d.rate < kFirstScanningRate;
         d.core.setFlag("pause", !playing);
-        d.core.command({ "loadfile", url->c_str(), "replace" });
+        if (!d.core.load(*url, ++d.loadTag))
+            d.failLater(mpvError(MPV_ERROR_INVALID_PARAMETER));
     } else {
+        ++d.loadTag;
         d.core.command({ "stop" });
     }
     d.setStatus(*this, PlayerStatus::Unknown);

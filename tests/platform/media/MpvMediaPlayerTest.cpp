@@ -373,3 +373,69 @@ INSTANTIATE_TEST_SUITE_P(Sources, DurationProbeTest,
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct ReplaceCase {
+    const char* name;
+    bool whilePlaying; // else before the first item has loaded
+};
+
+class MpvReplaceTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<ReplaceCase> {
+public:
+    // A second video with a clip of another length.
+    std::string otherVideo()
+    {
+        std::string id;
+        server.withCatalogue([&](const sim::Catalogue& catalogue) {
+            for (const auto& video : catalogue.videos())
+                for (const auto& stream : video.streams)
+                    if (stream.itag == 18 && id.empty() && video.id != videoId && !video.isMovie())
+                        id = video.id;
+        });
+        EXPECT_TRUE(server.setRealMedia(id, 2));
+        return id;
+    }
+};
+
+// The replaced item's late events (its load, its end) never show as the new item's.
+TEST_P(MpvReplaceTest, OnlyTheNewItemIsReported)
+{
+    const auto other = otherVideo();
+    player->replaceCurrentItem(server.streamUrl(videoId, 18));
+    player->setRate(2.0f);
+    if (GetParam().whilePlaying) {
+        ASSERT_TRUE(runUntil([&] { return player->currentTime() > 0.3; }));
+        recorder->statuses.clear();
+    }
+    player->replaceCurrentItem(server.streamUrl(other, 18));
+    EXPECT_EQ(player->duration(), -1.0);
+    ASSERT_TRUE(runUntil([&] { return recorder->finishes > 0; }));
+    loop->runUntilIdle();
+    EXPECT_EQ(recorder->finishes, 1);
+    EXPECT_FALSE(recorder->finishError.has_value());
+    EXPECT_EQ(std::count(recorder->statuses.begin(), recorder->statuses.end(), PlayerStatus::ReadyToPlay), 1);
+    EXPECT_NEAR(player->duration(), 2.0, 0.2);
+    EXPECT_NEAR(player->currentTime(), 2.0, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, MpvReplaceTest,
+    ::testing::Values(ReplaceCase { "beforeLoading", false }, ReplaceCase { "whilePlaying", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MpvMediaPlayerTest, RemovingTheItemStopsWithoutAnEnd)
+{
+    ASSERT_TRUE(openAndWait(server.streamUrl(videoId, 18)));
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return player->currentTime() > 0.2; }));
+    player->replaceCurrentItem(std::nullopt);
+    EXPECT_EQ(player->status(), PlayerStatus::Unknown);
+    EXPECT_EQ(player->currentTime(), -1.0);
+    // mpv's events come in order: once a later item has loaded, the stop's have all come.
+    player->pause();
+    ASSERT_TRUE(openAndWait(downloadedFile(18)));
+    EXPECT_EQ(recorder->finishes, 0);
+    EXPECT_FALSE(player->error().has_value());
+}
+
+} // namespace
