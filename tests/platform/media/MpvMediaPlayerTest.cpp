@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Itags, MpvFormatTest, ::testing::Values(5, 17, 18, 22, 
 struct Source {
     const char* name;
     bool fromFile;
+    bool soundOutput; // the desktop's output, which falls back to silence without a device
 };
 
 class MpvPlayToEndTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<Source> {
@@ -164,6 +165,10 @@ class MpvPlayToEndTest : public MpvMediaPlayerTest, public ::testing::WithParamI
 TEST_P(MpvPlayToEndTest, PlaysToTheEndWithoutError)
 {
     const auto url = GetParam().fromFile ? downloadedFile(18) : server.streamUrl(videoId, 18);
+    if (GetParam().soundOutput) {
+        player = MpvMediaPlayer::create({ .audioOutput = true, .video = true });
+        player->addObserver(recorder);
+    }
     ASSERT_TRUE(openAndWait(url));
     player->setRate(2.0f);
     ASSERT_TRUE(runUntil([&] { return recorder->finishes > 0; }));
@@ -177,7 +182,7 @@ TEST_P(MpvPlayToEndTest, PlaysToTheEndWithoutError)
     EXPECT_NEAR(player->currentTime(), kSeconds, 0.3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, MpvPlayToEndTest, ::testing::Values(Source { "http", false }, Source { "file", true }),
+INSTANTIATE_TEST_SUITE_P(Sources, MpvPlayToEndTest, ::testing::Values(Source { "http", false, false }, Source { "file", true, false }, Source { "withSoundOutput", true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SeekCase {
