@@ -106,7 +106,6 @@ void MpvFrameRenderer::run()
 
 void MpvFrameRenderer::renderOne()
 {
-    waitUntilTaken();
     int width = m_videoWidth, height = m_videoHeight;
     if (width <= 0 || height <= 0)
         width = 16, height = 16; // mpv still wants a frame drawn; nothing is shown of it
@@ -143,6 +142,8 @@ void MpvFrameRenderer::renderOne()
     // "bgr0": the fourth byte stays 0, which frames leave unused.
     if (mpv_render_context_render(m_context, params) < 0)
         return;
+    // Rendered while the view draws the previous frame; published once it has taken it.
+    waitUntilTaken();
     {
         const std::lock_guard lock(m_frameMutex);
         frame->serial = ++m_serial;
