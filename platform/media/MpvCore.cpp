@@ -116,7 +116,7 @@ MpvCore::MpvCore(Options options)
     }
     for (const char* name : { "time-pos", "duration" })
         mpv_observe_property(m_handle, 0, name, MPV_FORMAT_DOUBLE);
-    for (const char* name : { "pause", "paused-for-cache", "core-idle", "eof-reached", "seeking" })
+    for (const char* name : { "paused-for-cache", "eof-reached" })
         mpv_observe_property(m_handle, 0, name, MPV_FORMAT_FLAG);
     for (const char* name : { "dwidth", "dheight" })
         mpv_observe_property(m_handle, 0, name, MPV_FORMAT_INT64);

@@ -133,17 +133,8 @@ public:
         } else if (event.name == "duration") {
             if (url)
                 duration = event.available ? event.number : -1.0;
-        } else if (event.name == "pause") {
-            mpvPaused = flag;
-            updateLoadState(player);
         } else if (event.name == "paused-for-cache") {
             pausedForCache = flag;
-            updateLoadState(player);
-        } else if (event.name == "core-idle") {
-            coreIdle = flag;
-            updateLoadState(player);
-        } else if (event.name == "seeking") {
-            seeking = flag;
             updateLoadState(player);
         } else if (event.name == "eof-reached" && loaded) {
             if (flag && !atEnd && loaded && url)
@@ -208,8 +199,9 @@ public:
     {
         if (!loaded || status != PlayerStatus::ReadyToPlay)
             return LoadStateUnknown;
-        // Waiting for data: mpv paused for its cache, or idles while it should play.
-        const bool stalled = pausedForCache || (coreIdle && !mpvPaused && !seeking && !atEnd);
+        // Waiting for data is mpv pausing for its cache. (Its core also idles for a moment
+        // at every start, seek and end, which is not a stall.)
+        const bool stalled = pausedForCache;
         return LoadStatePlayable | (stalled ? LoadStateStalled : LoadStatePlaythroughOK);
     }
 
@@ -267,10 +259,7 @@ public:
     std::vector<MpvEvent> earlyEvents; // of entries mpv had not named yet
     bool loaded { false };
     bool atEnd { false };
-    bool mpvPaused { true };
     bool pausedForCache { false };
-    bool coreIdle { true };
-    bool seeking { false };
     Timer scanTimer;
 };
 

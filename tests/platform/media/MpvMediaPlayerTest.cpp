@@ -180,6 +180,9 @@ TEST_P(MpvPlayToEndTest, PlaysToTheEndWithoutError)
     ASSERT_FALSE(recorder->rates.empty());
     EXPECT_EQ(recorder->rates.back(), 0.0f);
     EXPECT_NEAR(player->currentTime(), kSeconds, 0.3);
+    // Media that arrives in time never stalls.
+    EXPECT_FALSE(recorder->sawLoadState(LoadStateStalled));
+    EXPECT_TRUE(recorder->sawLoadState(LoadStatePlaythroughOK));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, MpvPlayToEndTest, ::testing::Values(Source { "http", false, false }, Source { "file", true, false }, Source { "withSoundOutput", true, true }),
