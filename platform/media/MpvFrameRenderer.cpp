@@ -47,7 +47,12 @@ mpv_render_context* MpvFrameRenderer::stop()
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    {
+        const std::lock_guard lock(m_frameMutex);
+        m_stopping = true;
+    }
     m_wake.notify_one();
+    m_taken.notify_one();
     m_thread.join();
     mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
     return std::exchange(m_context, nullptr);
@@ -74,7 +79,7 @@ void MpvFrameRenderer::waitUntilTaken()
     std::unique_lock lock(m_frameMutex);
     if (m_serial == 0 || m_takenSerial + 1 < m_serial)
         return;
-    m_taken.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_takenSerial >= m_serial; });
+    m_taken.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_takenSerial >= m_serial || m_stopping; });
 }
 
 void MpvFrameRenderer::setVideoSize(int width, int height)

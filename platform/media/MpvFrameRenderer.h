@@ -51,6 +51,7 @@ private:
     std::condition_variable m_wake;
     bool m_updatePending { false }; // guarded by m_mutex
     bool m_stop { false }; // guarded by m_mutex
+    std::atomic<bool> m_stopping { false }; // ends a wait for the view too
 
     mutable std::mutex m_frameMutex;
     mutable std::condition_variable m_taken;

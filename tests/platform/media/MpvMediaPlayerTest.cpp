@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/FileURL.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tools/kinora-sim/MediaClips.h"
 #include "tools/kinora-sim/Server.h"
@@ -373,6 +374,14 @@ INSTANTIATE_TEST_SUITE_P(Sources, DurationProbeTest,
     ::testing::Values(
         ProbeCase { "stream", [](MpvMediaPlayerTest& t) { return t.server.streamUrl(t.videoId, 18); }, 3.0 },
         ProbeCase { "file", [](MpvMediaPlayerTest& t) { return t.downloadedFile(43); }, 3.0 },
+        // Download addresses are percent-encoded file URLs of any home folder.
+        ProbeCase { "fileUnderAnOddName", [](MpvMediaPlayerTest& t) {
+            const auto folder = t.directory.path() / "my videos #1 at 100% ?";
+            std::filesystem::create_directories(folder);
+            const auto path = folder / "clip ü.mp4";
+            std::ofstream(path, std::ios::binary) << t.server.streamBytes(t.videoId, 18, 0, 64 * 1024 * 1024);
+            return platform::net::fileURLOfPath(path);
+        }, 3.0 },
         ProbeCase { "status404", [](MpvMediaPlayerTest& t) {
             t.server.setFault(t.videoId, sim::FaultMode::answering(404));
             return t.server.streamUrl(t.videoId, 18);
