@@ -319,8 +319,14 @@ TEST_P(MpvScanTest, StepsThroughTheItem)
     player->setRate(param.rate);
     EXPECT_EQ(player->rate(), param.rate);
     for (int i = 0; i < param.steps; ++i) {
+        // Each step shows a picture of its place, so scanning looks like scanning.
+        ASSERT_TRUE(runUntil([&] { return player->currentFrame() != nullptr; }));
+        const auto shown = player->currentFrame()->serial;
         clock->advance(std::chrono::milliseconds(250));
         loop->runUntilIdle();
+        if (player->rate() != 0.0f) {
+            ASSERT_TRUE(runUntil([&] { return player->currentFrame()->serial != shown; })) << "step " << i;
+        }
     }
     EXPECT_NEAR(player->currentTime(), param.expectedTime, 0.01);
     EXPECT_EQ(player->rate() == 0.0f, param.stopsAtStart);
