@@ -94,6 +94,7 @@ public:
                 return;
             loaded = true;
             if (pendingSeek) {
+                lastSeek = *pendingSeek;
                 core.command({ "seek", std::to_string(*pendingSeek).c_str(), "absolute" });
                 pendingSeek.reset();
             }
@@ -115,7 +116,7 @@ public:
                 return;
             if (event.reason == MPV_END_FILE_REASON_ERROR)
                 fail(player, mpvError(event.error));
-            else if (event.reason == MPV_END_FILE_REASON_EOF)
+            else if (event.reason == MPV_END_FILE_REASON_EOF && !atEnd)
                 reachedEnd(player);
             return;
         case MpvEvent::Kind::Property:
@@ -153,8 +154,10 @@ public:
         core.setFlag("pause", true);
         std::optional<Error> failure;
         // A cut connection or a truncated file ends like a file; it shows as an end well
-        // before the duration the container announced.
-        if (duration > 0 && time >= 0 && time < duration - std::max(1.0, duration * 0.05))
+        // before the duration the container announced. The last seek counts as a place
+        // reached: its time may come after the end.
+        const double reached = std::max(time, lastSeek);
+        if (duration > 0 && reached >= 0 && reached < duration - std::max(1.0, duration * 0.05))
             failure = Error(kErrorDomain, kEndedEarly, "The media ended before its end");
         if (failure)
             lastError = failure;
@@ -234,6 +237,7 @@ public:
         if (duration > 0 && target >= duration)
             target = duration;
         seekTarget = target;
+        lastSeek = target;
         core.command({ "seek", std::to_string(target).c_str(), "absolute+exact" });
     }
 
@@ -253,6 +257,7 @@ public:
     double time { -1.0 };
     double duration { -1.0 };
     std::optional<double> seekTarget;
+    double lastSeek { -1.0 }; // of the current item, kept after the seek is done
     std::optional<double> pendingSeek;
     long long currentEntry { -1 }; // the playlist entry of the newest load, once mpv says
     std::uint64_t loadTag { 0 };
@@ -299,6 +304,7 @@ void MpvMediaPlayer::replaceCurrentItem(const std::optional<std::string>& url)
     d.duration = -1.0;
     d.seekTarget.reset();
     d.pendingSeek.reset();
+    d.lastSeek = -1.0;
     d.currentEntry = -1;
     d.earlyEvents.clear();
     if (!d.core.isValid()) {
@@ -371,6 +377,7 @@ void MpvMediaPlayer::seek(double seconds)
         return;
     }
     d.seekTarget = seconds;
+    d.lastSeek = seconds;
     d.core.command({ "seek", std::to_string(seconds).c_str(), "absolute" });
 }
 

@@ -222,6 +222,18 @@ INSTANTIATE_TEST_SUITE_P(Seeks, MpvSeekTest,
     ::testing::Values(SeekCase { "afterLoading", false, 2.0 }, SeekCase { "beforeLoading", true, 2.2 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An item sought to its very end ends there without counting as cut short.
+TEST_F(MpvMediaPlayerTest, SeekingToTheEndFinishesWithoutError)
+{
+    ASSERT_TRUE(openAndWait(server.streamUrl(videoId, 18)));
+    ASSERT_TRUE(runUntil([&] { return player->duration() > 0; }));
+    player->play();
+    player->seek(player->duration());
+    ASSERT_TRUE(runUntil([&] { return recorder->finishes > 0; }));
+    EXPECT_FALSE(recorder->finishError.has_value());
+    EXPECT_EQ(player->status(), PlayerStatus::ReadyToPlay);
+}
+
 struct BrokenCase {
     const char* name;
     std::function<std::string(MpvMediaPlayerTest&)> url;
