@@ -2,7 +2,10 @@
 
 #include "tools/kinora-sim/UrlCoding.h"
 
+#include <climits>
 #include <condition_variable>
+#include <filesystem>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -300,6 +303,45 @@ TEST_F(MediaServiceTest, RealMediaIsAClipInEachItagsContainer)
     ASSERT_TRUE(other);
     const auto total = other->get_header_value("Content-Range");
     EXPECT_GE(std::stoull(total.substr(total.find('/') + 1)), 1024u * 1024u);
+}
+
+// With the option for every video, any video's stream is a clip of its catalogue duration,
+// made in the cache folder the options name.
+TEST(RealMediaOptionTest, EveryVideoServesAClipOfItsDuration)
+{
+    const auto cache = std::filesystem::temp_directory_path() / ("kinora-sim-clips-" + std::to_string(::getpid()));
+    ServerOptions options;
+    options.seed = 7;
+    options.realMedia = true;
+    options.mediaCacheDirectory = cache;
+    Server real(options);
+    ASSERT_TRUE(real.start().ok());
+    // The shortest ordinary video keeps the clip quick to make.
+    std::string id;
+    int shortest = INT_MAX;
+    real.withCatalogue([&](const Catalogue& catalogue) {
+        for (const auto& video : catalogue.videos())
+            for (const auto& stream : video.streams)
+                if (stream.itag == 18 && video.playability == Playability::Normal && video.durationSeconds < shortest) {
+                    shortest = video.durationSeconds;
+                    id = video.id;
+                }
+    });
+    ASSERT_FALSE(id.empty());
+    httplib::Client http("127.0.0.1", real.port());
+    http.set_read_timeout(60);
+    auto response = http.Get(real.streamUrl(id, 18).substr(real.baseUrl().size()));
+    ASSERT_TRUE(response);
+    ASSERT_EQ(response->status, 200);
+    EXPECT_EQ(response->body.substr(4, 4), "ftyp");
+    EXPECT_EQ(response->body, real.streamBytes(id, 18, 0, 64 * 1024 * 1024));
+    // Made once, in the folder the options name.
+    std::size_t clips = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+        clips += entry.path().extension() == ".mp4" && std::filesystem::file_size(entry.path()) == response->body.size();
+    EXPECT_EQ(clips, 1u);
+    real.stop();
+    std::filesystem::remove_all(cache);
 }
 
 TEST_F(MediaServiceTest, ThumbnailsAreRealJpegsOfTheirWidth)
