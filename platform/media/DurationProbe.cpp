@@ -27,10 +27,6 @@ public:
 
     void start(const std::string& url)
     {
-        if (!m_core.isValid()) {
-            RunLoop::performOnMain([self = shared_from_this()] { self->report(-1.0); });
-            return;
-        }
         m_core.setFlag("pause", true);
         m_core.start([weak = weak_from_this()](const MpvEvent& event) {
             RunLoop::performOnMain([weak, event] {
@@ -53,19 +49,23 @@ private:
             return;
         case MpvEvent::Kind::FileLoaded:
             m_loaded = true;
-            if (m_duration > 0)
-                report(m_duration);
+            if (event.available && event.number > 0)
+                m_duration = event.number;
+            report(m_duration > 0 ? m_duration : -1.0);
             return;
         case MpvEvent::Kind::PlaybackRestart:
-            // Loaded and ready, and still no duration: the media has none.
-            if (m_loaded)
-                report(m_duration > 0 ? m_duration : -1.0);
             return;
         case MpvEvent::Kind::EndFile:
             report(m_loaded && m_duration > 0 ? m_duration : -1.0);
             return;
         case MpvEvent::Kind::StartFile:
+            return;
         case MpvEvent::Kind::LoadReply:
+            if (event.entryId < 0)
+                report(-1.0);
+            return;
+        case MpvEvent::Kind::CoreFailed:
+            report(-1.0);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <mpv/render.h>
 
 #include <mutex>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -82,51 +83,82 @@ MpvEvent propertyEvent(const mpv_event_property& property)
 
 } // namespace
 
-MpvCore::MpvCore(Options options)
-    : m_stopping(std::make_shared<std::atomic<bool>>(false))
+namespace {
+
+// A core with the options of a library player, initialized; null when mpv cannot start.
+mpv_handle* createCore(const MpvCore::Options& options)
 {
-    m_handle = mpv_create();
-    if (!m_handle)
-        return;
+    mpv_handle* handle = mpv_create();
+    if (!handle)
+        return nullptr;
     // No user configuration, scripts, terminal, window or input handling: a library player.
-    mpv_set_option_string(m_handle, "config", "no");
-    mpv_set_option_string(m_handle, "terminal", "no");
-    mpv_set_option_string(m_handle, "load-scripts", "no");
-    mpv_set_option_string(m_handle, "ytdl", "no");
-    mpv_set_option_string(m_handle, "input-default-bindings", "no");
-    mpv_set_option_string(m_handle, "osc", "no");
-    mpv_set_option_string(m_handle, "idle", "yes");
+    mpv_set_option_string(handle, "config", "no");
+    mpv_set_option_string(handle, "terminal", "no");
+    mpv_set_option_string(handle, "load-scripts", "no");
+    mpv_set_option_string(handle, "ytdl", "no");
+    mpv_set_option_string(handle, "input-default-bindings", "no");
+    mpv_set_option_string(handle, "osc", "no");
+    mpv_set_option_string(handle, "idle", "yes");
     // An item that ends stays loaded (paused at its end), so it can be sought again.
-    mpv_set_option_string(m_handle, "keep-open", "yes");
-    mpv_set_option_string(m_handle, "hwdec", "no");
-    mpv_set_option_string(m_handle, "audio-display", "no");
-    mpv_set_option_string(m_handle, "vo", options.renderApi ? "libmpv" : "null");
+    mpv_set_option_string(handle, "keep-open", "yes");
+    mpv_set_option_string(handle, "hwdec", "no");
+    mpv_set_option_string(handle, "audio-display", "no");
+    mpv_set_option_string(handle, "vo", options.renderApi ? "libmpv" : "null");
     // Without a sound device the null output plays silently in real time instead of failing.
-    if (!options.audioOutput || mpv_set_option_string(m_handle, "ao", "pipewire,pulse,alsa,null") < 0)
-        mpv_set_option_string(m_handle, "ao", options.audioOutput ? "pulse,alsa,null" : "null");
+    if (!options.audioOutput || mpv_set_option_string(handle, "ao", "pipewire,pulse,alsa,null") < 0)
+        mpv_set_option_string(handle, "ao", options.audioOutput ? "pulse,alsa,null" : "null");
     if (options.untimed) {
-        mpv_set_option_string(m_handle, "untimed", "yes");
-        mpv_set_option_string(m_handle, "framedrop", "no");
-        mpv_set_option_string(m_handle, "aid", "no");
+        mpv_set_option_string(handle, "untimed", "yes");
+        mpv_set_option_string(handle, "framedrop", "no");
+        mpv_set_option_string(handle, "aid", "no");
     }
-    if (mpv_initialize(m_handle) < 0) {
-        mpv_terminate_destroy(m_handle);
-        m_handle = nullptr;
-        return;
+    if (mpv_initialize(handle) < 0) {
+        mpv_terminate_destroy(handle);
+        return nullptr;
     }
     for (const char* name : { "time-pos", "duration" })
-        mpv_observe_property(m_handle, 0, name, MPV_FORMAT_DOUBLE);
+        mpv_observe_property(handle, 0, name, MPV_FORMAT_DOUBLE);
     for (const char* name : { "paused-for-cache", "eof-reached" })
-        mpv_observe_property(m_handle, 0, name, MPV_FORMAT_FLAG);
+        mpv_observe_property(handle, 0, name, MPV_FORMAT_FLAG);
     for (const char* name : { "dwidth", "dheight" })
-        mpv_observe_property(m_handle, 0, name, MPV_FORMAT_INT64);
+        mpv_observe_property(handle, 0, name, MPV_FORMAT_INT64);
+    return handle;
 }
 
-void MpvCore::start(std::function<void(const MpvEvent&)> sink)
+} // namespace
+
+MpvCore::MpvCore(Options options)
+    : m_options(options)
+    , m_stopping(std::make_shared<std::atomic<bool>>(false))
 {
-    if (!m_handle || m_thread.joinable())
+}
+
+void MpvCore::start(std::function<void(const MpvEvent&)> sink, std::function<void(mpv_handle*)> created)
+{
+    if (m_thread.joinable())
         return;
-    m_thread = std::thread([handle = m_handle, stopping = m_stopping, sink = std::move(sink)] {
+    m_sink = sink;
+    m_thread = std::thread([this, stopping = m_stopping, sink = std::move(sink), created = std::move(created)] {
+        // Starting mpv takes a while; it happens here so that the owner never waits.
+        mpv_handle* handle = createCore(m_options);
+        if (!handle) {
+            MpvEvent failed;
+            failed.kind = MpvEvent::Kind::CoreFailed;
+            sink(failed);
+            const std::lock_guard lock(m_mutex);
+            m_failed = true;
+            m_queued.clear();
+            return;
+        }
+        if (created)
+            created(handle);
+        {
+            // What the owner asked for meanwhile goes to mpv in order, before anything new.
+            const std::lock_guard lock(m_mutex);
+            m_handle = handle;
+            for (auto& operation : std::exchange(m_queued, {}))
+                operation(handle, sink);
+        }
         long long startedEntry = -1; // FILE_LOADED carries no entry: it is the last started one
         while (!stopping->load()) {
             mpv_event* event = mpv_wait_event(handle, -1);
@@ -142,6 +174,9 @@ void MpvCore::start(std::function<void(const MpvEvent&)> sink)
             case MPV_EVENT_FILE_LOADED:
                 copy.kind = MpvEvent::Kind::FileLoaded;
                 copy.entryId = startedEntry;
+                // The duration as the file opened (this thread may wait for mpv): known
+                // together with the load, whatever order property changes come in.
+                copy.available = mpv_get_property(handle, "duration", MPV_FORMAT_DOUBLE, &copy.number) >= 0;
                 break;
             case MPV_EVENT_COMMAND_REPLY: {
                 if (event->reply_userdata == 0)
@@ -186,8 +221,22 @@ void MpvCore::stopEvents()
     if (!m_thread.joinable())
         return;
     m_stopping->store(true);
-    mpv_wakeup(m_handle);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_handle)
+            mpv_wakeup(m_handle);
+    }
     m_thread.join();
+}
+
+void MpvCore::perform(std::function<void(mpv_handle*, const Sink&)> operation)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_handle) {
+        operation(m_handle, m_sink);
+    } else if (!m_failed) {
+        m_queued.push_back(std::move(operation));
+    }
 }
 
 void MpvCore::freeWithCore(mpv_render_context* context)
@@ -197,9 +246,11 @@ void MpvCore::freeWithCore(mpv_render_context* context)
 
 MpvCore::~MpvCore()
 {
-    if (!m_handle)
-        return;
     stopEvents();
+    if (!m_handle) {
+        // Never started, or stopped before mpv was up: only a render context could be left.
+        return;
+    }
     // Destroying the core may take a while (closing a network stream), so it happens on a
     // retired thread of its own.
     auto finished = std::make_shared<std::atomic<bool>>(false);
@@ -214,41 +265,54 @@ MpvCore::~MpvCore()
 
 void MpvCore::command(std::initializer_list<const char*> args)
 {
-    if (!m_handle)
-        return;
-    std::vector<const char*> list(args);
-    list.push_back(nullptr);
-    mpv_command_async(m_handle, 0, list.data());
+    std::vector<std::string> words(args.begin(), args.end());
+    perform([words = std::move(words)](mpv_handle* handle, const Sink&) {
+        std::vector<const char*> list;
+        for (const auto& word : words)
+            list.push_back(word.c_str());
+        list.push_back(nullptr);
+        mpv_command_async(handle, 0, list.data());
+    });
 }
 
-bool MpvCore::load(const std::string& url, std::uint64_t tag)
+void MpvCore::load(const std::string& url, std::uint64_t tag)
 {
-    if (!m_handle)
-        return false;
-    const char* args[] = { "loadfile", url.c_str(), "replace", nullptr };
-    return mpv_command_async(m_handle, tag, args) >= 0;
+    perform([url, tag](mpv_handle* handle, const Sink& sink) {
+        const char* args[] = { "loadfile", url.c_str(), "replace", nullptr };
+        if (mpv_command_async(handle, tag, args) >= 0)
+            return;
+        // Refused at once: no reply will come, so one is made up.
+        MpvEvent refused;
+        refused.kind = MpvEvent::Kind::LoadReply;
+        refused.tag = tag;
+        refused.entryId = -1;
+        if (sink)
+            sink(refused);
+    });
 }
 
 void MpvCore::setFlag(const char* name, bool value)
 {
-    if (!m_handle)
-        return;
-    int flag = value ? 1 : 0;
-    mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_FLAG, &flag);
+    perform([name = std::string(name), value](mpv_handle* handle, const Sink&) {
+        int flag = value ? 1 : 0;
+        mpv_set_property_async(handle, 0, name.c_str(), MPV_FORMAT_FLAG, &flag);
+    });
 }
 
 void MpvCore::setDouble(const char* name, double value)
 {
-    if (!m_handle)
-        return;
-    mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_DOUBLE, &value);
+    perform([name = std::string(name), value](mpv_handle* handle, const Sink&) {
+        double number = value;
+        mpv_set_property_async(handle, 0, name.c_str(), MPV_FORMAT_DOUBLE, &number);
+    });
 }
 
 void MpvCore::setString(const char* name, const char* value)
 {
-    if (!m_handle)
-        return;
-    mpv_set_property_async(m_handle, 0, name, MPV_FORMAT_STRING, &value);
+    perform([name = std::string(name), value = std::string(value)](mpv_handle* handle, const Sink&) {
+        const char* text = value.c_str();
+        mpv_set_property_async(handle, 0, name.c_str(), MPV_FORMAT_STRING, &text);
+    });
 }
 
 } // namespace platform::media

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -14,11 +16,12 @@ namespace platform::media {
 
 // One thing mpv said, copied off mpv's event so it can cross to the main thread.
 struct MpvEvent {
-    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, Property, LoadReply };
+    // CoreFailed: mpv could not be started; nothing else follows.
+    enum class Kind { StartFile, FileLoaded, EndFile, PlaybackRestart, Property, LoadReply, CoreFailed };
     Kind kind { Kind::Property };
     std::string name; // of a property
-    bool available { false }; // a property has a value
-    double number { 0 }; // double, int64 and flag properties
+    bool available { false }; // a property has a value; a loaded file knows its duration
+    double number { 0 }; // double, int64 and flag properties; a loaded file's duration
     int reason { 0 }; // mpv_end_file_reason
     int error { 0 }; // mpv error code of an end
     long long entryId { 0 }; // playlist entry of a start, load, end or load reply
@@ -26,8 +29,9 @@ struct MpvEvent {
 };
 
 // An mpv core with the options of a player that never draws a window or reads the user's
-// configuration, and a thread reading its events. The handle is destroyed on that thread
-// after the owner lets go, so the owner never waits for mpv to wind down.
+// configuration, and a thread that starts it and then reads its events. Commands given
+// before mpv is up wait in order and go to it once it is. The core is destroyed on a thread
+// of its own after the owner lets go, so the owner never waits for mpv to start or end.
 class MpvCore {
 public:
     struct Options {
@@ -41,11 +45,13 @@ public:
     MpvCore(const MpvCore&) = delete;
     MpvCore& operator=(const MpvCore&) = delete;
 
-    mpv_handle* handle() const { return m_handle; }
-    bool isValid() const { return m_handle != nullptr; }
+    using Sink = std::function<void(const MpvEvent&)>;
 
-    // Starts reading events; `sink` runs on the event thread for each one.
-    void start(std::function<void(const MpvEvent&)> sink);
+    // Starts mpv and reads its events on a thread of its own; `sink` runs there for each
+    // one (and for a made-up LoadReply when mpv refuses a load outright, on the caller's
+    // thread). `created` runs on that thread once mpv is up, before any command reaches it
+    // (a render context must exist before a file loads).
+    void start(Sink sink, std::function<void(mpv_handle*)> created = {});
     // Ends the event thread (quickly: it only waits for mpv's next event). The sink is not
     // called afterwards.
     void stopEvents();
@@ -55,15 +61,22 @@ public:
 
     // Asynchronous commands and property changes: they never wait for the core.
     void command(std::initializer_list<const char*> args);
-    // A "loadfile" whose playlist entry comes back as a LoadReply event carrying `tag`.
-    // False when mpv refused it at once (no reply comes then).
-    bool load(const std::string& url, std::uint64_t tag);
+    // A "loadfile" whose playlist entry comes back as a LoadReply event carrying `tag`
+    // (entry -1 when mpv refused it).
+    void load(const std::string& url, std::uint64_t tag);
     void setFlag(const char* name, bool);
     void setDouble(const char* name, double);
     void setString(const char* name, const char* value);
 
 private:
-    mpv_handle* m_handle { nullptr };
+    void perform(std::function<void(mpv_handle*, const Sink&)>);
+
+    const Options m_options;
+    Sink m_sink;
+    std::mutex m_mutex;
+    mpv_handle* m_handle { nullptr }; // guarded by m_mutex until the event thread has ended
+    bool m_failed { false }; // guarded by m_mutex
+    std::vector<std::function<void(mpv_handle*, const Sink&)>> m_queued; // guarded by m_mutex
     mpv_render_context* m_renderContext { nullptr };
     std::shared_ptr<std::atomic<bool>> m_stopping;
     std::thread m_thread;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -32,20 +33,39 @@ class MpvMediaPlayer::Impl {
 public:
     explicit Impl(MpvPlayerOptions options)
         : core({ options.audioOutput, options.video, options.untimed })
+        , wantsVideo(options.video)
     {
-        if (options.video && core.isValid())
-            renderer = std::make_unique<MpvFrameRenderer>(core.handle(), [this] { frameRendered(); });
+    }
+
+    // Runs on the event thread once mpv is up, before any item loads.
+    void coreCreated(mpv_handle* handle)
+    {
+        if (!wantsVideo)
+            return;
+        auto created = std::make_shared<MpvFrameRenderer>(handle, [this] { frameRendered(); });
+        if (!created->isValid())
+            return;
+        const std::lock_guard lock(rendererMutex);
+        created->setOutputSize(outputWidth, outputHeight);
+        renderer = std::move(created);
+    }
+
+    std::shared_ptr<MpvFrameRenderer> currentRenderer() const
+    {
+        const std::lock_guard lock(rendererMutex);
+        return renderer;
     }
 
     // Runs on the event thread.
     void eventArrived(const MpvEvent& event)
     {
-        if (renderer && event.kind == MpvEvent::Kind::Property && (event.name == "dwidth" || event.name == "dheight")) {
+        if (event.kind == MpvEvent::Kind::Property && (event.name == "dwidth" || event.name == "dheight")) {
             if (event.name == "dwidth")
                 videoWidth = event.available ? static_cast<int>(event.number) : 0;
             else
                 videoHeight = event.available ? static_cast<int>(event.number) : 0;
-            renderer->setVideoSize(videoWidth, videoHeight);
+            if (const auto frames = currentRenderer())
+                frames->setVideoSize(videoWidth, videoHeight);
         }
         RunLoop::performOnMain([weak = self, event] {
             if (const auto player = weak.lock())
@@ -71,6 +91,11 @@ public:
         switch (event.kind) {
         case MpvEvent::Kind::StartFile:
             return;
+        case MpvEvent::Kind::CoreFailed:
+            coreFailed = true;
+            if (url)
+                fail(player, Error(kErrorDomain, MPV_ERROR_UNINITIALIZED, "The media player could not be started"));
+            return;
         case MpvEvent::Kind::LoadReply:
             if (event.tag != loadTag)
                 return;
@@ -93,8 +118,11 @@ public:
             if (event.entryId != currentEntry)
                 return;
             loaded = true;
+            if (event.available && event.number > 0)
+                duration = event.number;
             if (pendingSeek) {
                 lastSeek = *pendingSeek;
+                seekTarget = *pendingSeek;
                 core.command({ "seek", std::to_string(*pendingSeek).c_str(), "absolute" });
                 pendingSeek.reset();
             }
@@ -242,7 +270,10 @@ public:
     }
 
     MpvCore core;
-    std::unique_ptr<MpvFrameRenderer> renderer;
+    const bool wantsVideo;
+    mutable std::mutex rendererMutex;
+    std::shared_ptr<MpvFrameRenderer> renderer; // made on the event thread; rendererMutex
+    int outputWidth { 0 }, outputHeight { 0 }; // rendererMutex
     std::weak_ptr<MpvMediaPlayer> self;
     std::atomic<bool> framePosted { false };
     std::atomic<int> videoWidth { 0 }, videoHeight { 0 };
@@ -265,6 +296,7 @@ public:
     bool loaded { false };
     bool atEnd { false };
     bool pausedForCache { false };
+    bool coreFailed { false };
     Timer scanTimer;
 };
 
@@ -273,7 +305,8 @@ std::shared_ptr<MpvMediaPlayer> MpvMediaPlayer::create(MpvPlayerOptions options)
     std::shared_ptr<MpvMediaPlayer> player(new MpvMediaPlayer(options));
     player->m_impl->self = player;
     player->m_impl->core.setFlag("pause", true);
-    player->m_impl->core.start([impl = player->m_impl.get()](const MpvEvent& event) { impl->eventArrived(event); });
+    auto* impl = player->m_impl.get();
+    impl->core.start([impl](const MpvEvent& event) { impl->eventArrived(event); }, [impl](mpv_handle* handle) { impl->coreCreated(handle); });
     return player;
 }
 
@@ -287,8 +320,8 @@ MpvMediaPlayer::~MpvMediaPlayer()
     // No event may reach a half-destroyed player; then the renderer stops, and its context
     // is freed with the core, off the main thread.
     m_impl->core.stopEvents();
-    if (m_impl->renderer)
-        m_impl->core.freeWithCore(m_impl->renderer->stop());
+    if (const auto frames = m_impl->currentRenderer())
+        m_impl->core.freeWithCore(frames->stop());
     m_impl->renderer.reset();
 }
 
@@ -307,7 +340,7 @@ void MpvMediaPlayer::replaceCurrentItem(const std::optional<std::string>& url)
     d.lastSeek = -1.0;
     d.currentEntry = -1;
     d.earlyEvents.clear();
-    if (!d.core.isValid()) {
+    if (d.coreFailed) {
         ++d.loadTag;
         if (url)
             d.failLater(Error(kErrorDomain, MPV_ERROR_UNINITIALIZED, "The media player could not be started"));
@@ -316,8 +349,7 @@ void MpvMediaPlayer::replaceCurrentItem(const std::optional<std::string>& url)
     if (url) {
         const bool playing = d.rate > 0.0f && d.rate < kFirstScanningRate;
         d.core.setFlag("pause", !playing);
-        if (!d.core.load(*url, ++d.loadTag))
-            d.failLater(mpvError(MPV_ERROR_INVALID_PARAMETER));
+        d.core.load(*url, ++d.loadTag);
     } else {
         ++d.loadTag;
         d.core.command({ "stop" });
@@ -391,11 +423,15 @@ void MpvMediaPlayer::setVolume(float volume)
 
 std::shared_ptr<const VideoFrame> MpvMediaPlayer::currentFrame() const
 {
-    return m_impl->renderer ? m_impl->renderer->currentFrame() : nullptr;
+    const auto frames = m_impl->currentRenderer();
+    return frames ? frames->currentFrame() : nullptr;
 }
 
 void MpvMediaPlayer::setVideoOutputSize(int width, int height)
 {
+    const std::lock_guard lock(m_impl->rendererMutex);
+    m_impl->outputWidth = width;
+    m_impl->outputHeight = height;
     if (m_impl->renderer)
         m_impl->renderer->setOutputSize(width, height);
 }
