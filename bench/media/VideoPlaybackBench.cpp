@@ -66,10 +66,14 @@ struct OurPlayback {
         window = std::make_shared<ui::Window>(ui::Rect { 0, 0, 1280, 720 });
         view = std::make_shared<ui::VideoView>(window->bounds());
         window->addSubview(view);
+        renderer.renderFull(*window);
+    }
+
+    void makePlayer()
+    {
         player = media::MpvMediaPlayer::create({ .audioOutput = false, .video = true, .untimed = true });
         view->setPlayer(player);
         view->layoutSubviews();
-        renderer.renderFull(*window);
     }
     ~OurPlayback()
     {
@@ -187,7 +191,9 @@ void BM_OurPlayerFramesPerSecond(benchmark::State& state)
         return state.SkipWithError("ffmpeg could not make the clip");
     double frames = 0, seconds = 0, mainCpu = 0;
     for (auto _ : state) {
+        media::MpvMediaPlayer::waitForDestroyedPlayers();
         OurPlayback playback;
+        playback.makePlayer();
         bool finished = false;
         struct EndObserver final : media::MediaPlayerObserver {
             bool* finished;
@@ -244,8 +250,10 @@ void BM_OurPlayToFirstFrame(benchmark::State& state)
     if (clipPath().empty())
         return state.SkipWithError("ffmpeg could not make the clip");
     for (auto _ : state) {
+        media::MpvMediaPlayer::waitForDestroyedPlayers();
         OurPlayback playback;
         const auto start = std::chrono::steady_clock::now();
+        playback.makePlayer();
         playback.player->replaceCurrentItem("file://" + clipPath());
         playback.player->play();
         if (!playback.runUntil([&] { return playback.presented > 0; }))
@@ -262,8 +270,8 @@ void BM_BareLibmpvPlayToFirstFrame(benchmark::State& state)
     if (clipPath().empty())
         return state.SkipWithError("ffmpeg could not make the clip");
     for (auto _ : state) {
-        BarePlayback bare;
         const auto start = std::chrono::steady_clock::now();
+        BarePlayback bare;
         bare.load(clipPath());
         while (!bare.renderNext()) {
             if (std::chrono::steady_clock::now() - start > kLimit)
@@ -276,8 +284,9 @@ void BM_BareLibmpvPlayToFirstFrame(benchmark::State& state)
     }
 }
 
-// The rates time the whole clip from loading it; the first-frame pair times from loading
-// (play) to the first picture drawn, with a core already started in both.
+// The rates time the whole clip from loading it (our player's mpv may still be starting);
+// the first-frame pair times from making the player, mpv starting included, to the first
+// picture drawn.
 BENCHMARK(BM_OurPlayerFramesPerSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLibmpvFramesPerSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurPlayToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();

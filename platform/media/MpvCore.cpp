@@ -21,7 +21,8 @@ public:
         static RetiredThreads threads;
         return threads;
     }
-    ~RetiredThreads()
+    ~RetiredThreads() { joinAll(); }
+    void joinAll()
     {
         std::vector<Entry> entries;
         {
@@ -214,6 +215,11 @@ void MpvCore::start(std::function<void(const MpvEvent&)> sink, std::function<voi
             sink(copy);
         }
     });
+}
+
+void MpvCore::waitForRetiredCores()
+{
+    RetiredThreads::shared().joinAll();
 }
 
 void MpvCore::stopEvents()

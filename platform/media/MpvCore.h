@@ -47,6 +47,10 @@ public:
 
     using Sink = std::function<void(const MpvEvent&)>;
 
+    // Waits until every core let go of so far has been destroyed (for measurements that
+    // must not overlap a previous player's winding down).
+    static void waitForRetiredCores();
+
     // Starts mpv and reads its events on a thread of its own; `sink` runs there for each
     // one (and for a made-up LoadReply when mpv refuses a load outright, on the caller's
     // thread). `created` runs on that thread once mpv is up, before any command reaches it

@@ -441,6 +441,11 @@ void MpvMediaPlayer::setVideoEnabled(bool enabled)
     m_impl->core.setString("vid", enabled ? "auto" : "no");
 }
 
+void MpvMediaPlayer::waitForDestroyedPlayers()
+{
+    MpvCore::waitForRetiredCores();
+}
+
 int MpvMediaPlayer::videoWidth() const { return m_impl->videoWidth; }
 int MpvMediaPlayer::videoHeight() const { return m_impl->videoHeight; }
 

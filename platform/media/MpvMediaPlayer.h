@@ -50,6 +50,10 @@ public:
     void setVideoOutputSize(int width, int height) override;
     void setVideoEnabled(bool) override;
 
+    // Waits until every player destroyed so far has let go of mpv, which happens on threads
+    // of their own (for measurements that must not overlap a previous player's end).
+    static void waitForDestroyedPlayers();
+
     // The size of the video's pictures (0 before the item has loaded or without video).
     int videoWidth() const;
     int videoHeight() const;
