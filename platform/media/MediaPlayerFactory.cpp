@@ -1,6 +1,7 @@
 #include "platform/media/MediaPlayerFactory.h"
 
 #include "platform/media/MediaPlayer.h"
+#include "platform/media/MpvMediaPlayer.h"
 
 #include <mutex>
 
@@ -25,8 +26,8 @@ std::shared_ptr<MediaPlayer> makeMediaPlayer()
         const std::lock_guard lock(factoryMutex);
         factory = installedFactory();
     }
-    // Without an installed factory there is no backend to play with.
-    return factory ? factory() : nullptr;
+    // Without an installed factory, the real player on libmpv.
+    return factory ? factory() : MpvMediaPlayer::create();
 }
 
 void setMediaPlayerFactory(MediaPlayerFactory factory)

@@ -5,7 +5,8 @@
 
 namespace platform::media {
 
-// One decoded picture in Cairo's ARGB32 layout (native-endian, premultiplied).
+// One decoded picture in Cairo's RGB24 layout: 32 bits a pixel, native-endian 0xXXRRGGBB,
+// the top byte unused (pictures are opaque). Writing 0xFF there, as ARGB32, is fine too.
 struct VideoFrame {
     int width { 0 };
     int height { 0 };

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/VideoView.h"
 
 #include <SDL2/SDL.h>
 
@@ -143,11 +144,17 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     Pasteboard::generalPasteboard().setSystemClipboard(clipboard);
     shell->syncSize();
     SDL_StartTextInput();
+    // Video goes in textures of its own, under the window's image.
+    VideoView::setCompositedByShell(true);
     return shell;
 }
 
 SdlWindowShell::~SdlWindowShell()
 {
+    VideoView::setCompositedByShell(false);
+    for (auto& video : m_videoTextures)
+        if (video.texture)
+            SDL_DestroyTexture(video.texture);
     RunLoop::main().setWakeUpHandler({});
     Pasteboard::generalPasteboard().setSystemClipboard(nullptr);
     g_wake.reset();
@@ -332,9 +339,65 @@ void SdlWindowShell::ensureTexture()
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    m_windowBlends = false;
     m_textureWidth = width;
     m_textureHeight = height;
     m_fullUpload = true;
+}
+
+bool SdlWindowShell::updateVideoTextures(const std::vector<VideoLayer>& layers)
+{
+    bool changed = layers.size() != m_videoTextures.size();
+    while (m_videoTextures.size() > layers.size()) {
+        if (m_videoTextures.back().texture)
+            SDL_DestroyTexture(m_videoTextures.back().texture);
+        m_videoTextures.pop_back();
+    }
+    m_videoTextures.resize(layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const auto& frame = *layers[i].frame;
+        auto& video = m_videoTextures[i];
+        if (video.texture && video.frame == &frame && video.serial == frame.serial)
+            continue;
+        changed = true;
+        if (!video.texture || video.width != frame.width || video.height != frame.height) {
+            if (video.texture)
+                SDL_DestroyTexture(video.texture);
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+            // RGB888 is 0xXXRRGGBB: the frame's unused top byte is ignored.
+            video.texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+            video.width = frame.width;
+            video.height = frame.height;
+        }
+        if (video.texture)
+            SDL_UpdateTexture(video.texture, nullptr, frame.pixels.data(), frame.stride);
+        video.frame = &frame;
+        video.serial = frame.serial;
+    }
+    return changed;
+}
+
+void SdlWindowShell::presentVideoLayers(const std::vector<VideoLayer>& layers)
+{
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(m_sdlRenderer, &outputWidth, &outputHeight);
+    const Rect bounds = m_window->bounds();
+    const double sx = bounds.width() > 0 ? outputWidth / bounds.width() : 1;
+    const double sy = bounds.height() > 0 ? outputHeight / bounds.height() : 1;
+    auto pixels = [&](Rect r) {
+        const int x = static_cast<int>(std::floor(r.x() * sx));
+        const int y = static_cast<int>(std::floor(r.y() * sy));
+        return SDL_Rect { x, y, static_cast<int>(std::ceil(r.maxX() * sx)) - x, static_cast<int>(std::ceil(r.maxY() * sy)) - y };
+    };
+    for (std::size_t i = 0; i < layers.size() && i < m_videoTextures.size(); ++i) {
+        if (!m_videoTextures[i].texture)
+            continue;
+        const SDL_Rect clip = pixels(layers[i].clip);
+        const SDL_Rect target = pixels(layers[i].picture);
+        SDL_RenderSetClipRect(m_sdlRenderer, &clip);
+        SDL_RenderCopy(m_sdlRenderer, m_videoTextures[i].texture, nullptr, &target);
+    }
+    SDL_RenderSetClipRect(m_sdlRenderer, nullptr);
 }
 
 void SdlWindowShell::redraw()
@@ -346,9 +409,23 @@ void SdlWindowShell::redraw()
     } else {
         damage = m_renderer.renderDamage(*m_window);
     }
-    if (damage.empty() && !m_fullUpload)
+    const auto layers = VideoView::videoLayers(*m_window);
+    const bool videoChanged = updateVideoTextures(layers);
+    if (damage.empty() && !m_fullUpload && !videoChanged)
         return;
     ensureTexture();
+    // The window's image covers the video except where video views left it clear. Cairo's
+    // pixels are premultiplied; blending is needed only while video shows.
+    const bool blend = !layers.empty();
+    if (blend != m_windowBlends) {
+        const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+            SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        if (!blend)
+            SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
+        else if (SDL_SetTextureBlendMode(m_texture, premultiplied) != 0)
+            SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_BLEND);
+        m_windowBlends = blend;
+    }
     cairo_surface_t* surface = m_renderer.surface();
     cairo_surface_flush(surface);
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
@@ -364,7 +441,9 @@ void SdlWindowShell::redraw()
             SDL_UpdateTexture(m_texture, &rect, pixels + static_cast<std::size_t>(r.y) * stride + static_cast<std::size_t>(r.x) * 4, stride);
         }
     }
+    SDL_SetRenderDrawColor(m_sdlRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_sdlRenderer);
+    presentVideoLayers(layers);
     SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer);
 }

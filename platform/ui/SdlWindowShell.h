@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/VideoView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowShellCore.h"
 #include "platform/ui/WindowShellDelegate.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -50,6 +52,21 @@ private:
     void syncSize();
     void redraw();
     void ensureTexture();
+    // Uploads the pictures of the window's video views that changed; true if any did or
+    // the set of layers changed.
+    bool updateVideoTextures(const std::vector<VideoLayer>&);
+    void presentVideoLayers(const std::vector<VideoLayer>&);
+
+    // One texture per video view on screen, refilled only when its frame changes.
+    struct VideoTexture {
+        SDL_Texture* texture { nullptr };
+        int width { 0 };
+        int height { 0 };
+        std::uint64_t serial { 0 };
+        const void* frame { nullptr };
+    };
+    std::vector<VideoTexture> m_videoTextures;
+    bool m_windowBlends { false };
 
     std::shared_ptr<Window> m_window;
     WindowShellCore m_core;

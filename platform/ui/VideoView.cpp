@@ -15,12 +15,51 @@ public:
     void playerHasNewFrame(media::MediaPlayer&) override
     {
         if (m_view)
-            m_view->setNeedsDisplay();
+            m_view->frameArrived();
     }
 
 private:
     VideoView* m_view;
 };
+
+namespace {
+bool g_compositedByShell = false;
+
+void collectLayers(const View& view, std::vector<VideoLayer>& layers, Rect windowBounds)
+{
+    if (view.isHidden() || view.alpha() <= 0)
+        return;
+    if (const auto* video = dynamic_cast<const VideoView*>(&view)) {
+        const auto frame = video->player() ? video->player()->currentFrame() : nullptr;
+        const Rect picture = video->pictureRect();
+        if (frame && !frame->pixels.empty() && !picture.isEmpty()) {
+            const Rect clip = video->convertRectToView(video->bounds(), nullptr).intersection(windowBounds);
+            if (!clip.isEmpty())
+                layers.push_back({ frame, video->convertRectToView(picture, nullptr), clip });
+        }
+    }
+    for (const auto& subview : view.subviews())
+        collectLayers(*subview, layers, windowBounds);
+}
+} // namespace
+
+void VideoView::setCompositedByShell(bool composited) { g_compositedByShell = composited; }
+bool VideoView::compositedByShell() { return g_compositedByShell; }
+
+std::vector<VideoLayer> VideoView::videoLayers(const View& root)
+{
+    std::vector<VideoLayer> layers;
+    collectLayers(root, layers, root.convertRectToView(root.bounds(), nullptr));
+    return layers;
+}
+
+void VideoView::frameArrived()
+{
+    // Composited, the tree is repainted only when the hole must move (the first frame, a
+    // new picture size); otherwise the shell shows the frame by itself.
+    if (!g_compositedByShell || pictureRect() != m_drawnPicture)
+        setNeedsDisplay();
+}
 
 VideoView::VideoView(Rect frame)
     : View(frame)
@@ -88,11 +127,24 @@ Rect VideoView::pictureRect() const
 void VideoView::draw(GraphicsContext& g, Rect) const
 {
     const auto frame = m_player ? m_player->currentFrame() : nullptr;
+    m_drawnPicture = frame && !frame->pixels.empty() ? pictureRect() : Rect {};
     if (!frame || frame->pixels.empty())
         return;
-    const Rect target = pictureRect();
+    const Rect target = m_drawnPicture;
+    if (g_compositedByShell) {
+        // A clear hole: the shell puts the picture underneath the window's image.
+        cairo_t* cr = g.cairo();
+        cairo_save(cr);
+        cairo_rectangle(cr, bounds().origin.x, bounds().origin.y, bounds().size.width, bounds().size.height);
+        cairo_clip(cr);
+        cairo_rectangle(cr, target.origin.x, target.origin.y, target.size.width, target.size.height);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
     cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame->pixels.data()),
-        CAIRO_FORMAT_ARGB32, frame->width, frame->height, frame->stride);
+        CAIRO_FORMAT_RGB24, frame->width, frame->height, frame->stride);
     cairo_t* cr = g.cairo();
     cairo_save(cr);
     cairo_rectangle(cr, bounds().origin.x, bounds().origin.y, bounds().size.width, bounds().size.height);

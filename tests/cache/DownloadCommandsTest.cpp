@@ -1,6 +1,7 @@
 #include "app/commands/KinoraCommandLine.h"
 #include "tests/cache/ServiceDownloadSupport.h"
 
+#include "platform/media/DurationProbe.h"
 #include "platform/net/FileURL.h"
 
 #include <csignal>
@@ -392,6 +393,44 @@ TEST_F(DownloadCommandsTest, PauseResumeAndRemove)
     EXPECT_FALSE(m_services.cache->videoOfID(id(2)));
     EXPECT_EQ(m_services.cache->videoOfID(id(1))->state(), KNVideoState::Queued);
 }
+
+struct RealDownloadCase {
+    const char* quality;
+    int itag;
+    const char* extension;
+};
+
+class RealMediaDownloadTest : public DownloadCommandsTest, public ::testing::WithParamInterface<RealDownloadCase> {
+};
+
+// With real media on the stand-in, a downloaded video is a playable file of the entry's
+// duration, in the container of its quality.
+TEST_P(RealMediaDownloadTest, ADownloadedVideoOpensWithTheEntrysDuration)
+{
+    const auto& param = GetParam();
+    const auto videoID = findVideo({ param.itag });
+    ASSERT_TRUE(m_server.setRealMedia(videoID, 3));
+    ASSERT_EQ(runKinora({ "--json", "download", "--quality", param.quality, "--", videoID }), 0) << childErr();
+    const auto outcome = nlohmann::json::parse(childOut());
+    const auto url = outcome["videos"][0]["url"].get<std::string>();
+    const auto path = platform::net::pathOfFileURL(url);
+    ASSERT_TRUE(path) << url;
+    EXPECT_EQ(path->extension(), param.extension);
+    const auto bytes = readFile(*path);
+    EXPECT_EQ(bytes, m_server.streamBytes(videoID, param.itag, 0, 64 * 1024 * 1024));
+    openServices();
+    ASSERT_TRUE(m_services.cache->videoOfID(videoID));
+    EXPECT_EQ(m_services.cache->videoOfID(videoID)->duration(), 3);
+
+    std::optional<double> duration;
+    platform::media::probeDuration(url, [&](double seconds) { duration = seconds; });
+    ASSERT_TRUE(m_env.mainLoop().runUntil([&] { return duration.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_NEAR(*duration, 3.0, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, RealMediaDownloadTest,
+    ::testing::Values(RealDownloadCase { "240p", 36, ".3gpp" }, RealDownloadCase { "360p", 18, ".mp4" }, RealDownloadCase { "720p", 22, ".mp4" }),
+    [](const auto& info) { return std::string(info.param.quality); });
 
 } // namespace
 } // namespace kinora::testing

@@ -543,6 +543,17 @@ std::string Catalogue::makeIdentifier(std::string_view prefix)
     return std::string(prefix) + randomToken(random, 16);
 }
 
+bool Catalogue::setRealMedia(std::string_view videoId, int durationSeconds)
+{
+    auto* found = video(videoId);
+    if (!found)
+        return false;
+    found->realMedia = true;
+    if (durationSeconds > 0)
+        found->durationSeconds = durationSeconds;
+    return true;
+}
+
 bool Catalogue::setStreamSize(std::string_view videoId, int itag, std::uint64_t bytes)
 {
     auto* found = video(videoId);

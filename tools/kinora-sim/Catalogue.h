@@ -73,6 +73,8 @@ public:
 
     // Sets a stream's size; false when the video has no stream of that format.
     bool setStreamSize(std::string_view videoId, int itag, std::uint64_t bytes);
+    // Makes the video's streams real clips, with a new duration when one is given.
+    bool setRealMedia(std::string_view videoId, int durationSeconds);
 
 private:
     void generateUsers(class Random&);

@@ -336,7 +336,11 @@ struct Server::Impl {
 };
 
 Server::Server(std::uint64_t seed)
-    : Server(ServerOptions { seed, {}, 24 })
+    : Server([seed] {
+        ServerOptions options;
+        options.seed = seed;
+        return options;
+    }())
 {
 }
 
@@ -351,6 +355,9 @@ Server::Server(ServerOptions options)
     }
     auto& impl = *m_impl;
     impl.state = std::make_unique<ServiceState>(impl.options.seed, std::move(*tables));
+    impl.state->setRealMediaForAll(impl.options.realMedia);
+    if (!impl.options.mediaCacheDirectory.empty())
+        impl.state->setClips(std::make_unique<MediaClips>(impl.options.mediaCacheDirectory));
     impl.feeds = std::make_unique<FeedService>(*impl.state);
     impl.videoInfo = std::make_unique<VideoInfoService>(*impl.state);
     impl.media = std::make_unique<MediaService>(*impl.state);
@@ -569,6 +576,14 @@ std::string Server::defaultUser() const
     return user;
 }
 
+bool Server::setRealMedia(const std::string& videoId, int durationSeconds)
+{
+    if (!m_impl->state)
+        return false;
+    std::unique_lock lock(m_impl->state->catalogueMutex());
+    return m_impl->state->catalogue().setRealMedia(videoId, durationSeconds);
+}
+
 bool Server::setStreamSize(const std::string& videoId, int itag, std::uint64_t bytes)
 {
     if (!m_impl->state || bytes == 0)
@@ -588,6 +603,11 @@ std::string Server::streamBytes(const std::string& videoId, int itag, std::uint6
 {
     if (!m_impl->state)
         return {};
+    if (const auto content = MediaService::streamContent(*m_impl->state, videoId, itag); content.clip) {
+        if (offset >= content.clip->size())
+            return {};
+        return content.clip->substr(static_cast<std::size_t>(offset), length);
+    }
     std::string bytes(length, '\0');
     StreamFormats::fill(StreamFormats::contentKey(m_impl->state->signatureSecret(), videoId, itag), offset, bytes.data(), length);
     return bytes;

@@ -4,6 +4,7 @@
 #include "tools/kinora-sim/Drips.h"
 #include "tools/kinora-sim/Faults.h"
 #include "tools/kinora-sim/HeldAnswers.h"
+#include "tools/kinora-sim/MediaClips.h"
 #include "tools/kinora-sim/RequestLog.h"
 #include "tools/kinora-sim/TokenStore.h"
 
@@ -55,6 +56,12 @@ public:
     bool stopping() const { return m_stopping.load(); }
     void setStopping(bool stopping) { m_stopping = stopping; }
 
+    // Real clips for the media host; every video's streams are clips when realMediaForAll.
+    MediaClips& clips() { return *m_clips; }
+    void setClips(std::unique_ptr<MediaClips> clips) { m_clips = std::move(clips); }
+    bool realMediaForAll() const { return m_realMediaForAll; }
+    void setRealMediaForAll(bool all) { m_realMediaForAll = all; }
+
     // Distinguishes the stream signatures of different seeds.
     std::string signatureSecret() const { return "kinora-sim:" + std::to_string(m_seed); }
 
@@ -69,6 +76,8 @@ private:
     HeldAnswers m_heldAnswers;
     RequestLog m_requestLog;
     std::string m_baseUrl;
+    std::unique_ptr<MediaClips> m_clips { std::make_unique<MediaClips>() };
+    bool m_realMediaForAll { false };
     std::atomic<bool> m_stopping { false };
 };
 

@@ -1,0 +1,324 @@
+#include "platform/media/MpvCore.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <mutex>
+#include <utility>
+#include <string_view>
+#include <vector>
+
+namespace platform::media {
+
+namespace {
+
+// Threads that destroy a core after its player has gone. Joined at exit so none outlives
+// the program's libraries; finished ones are joined whenever another is added.
+class RetiredThreads {
+public:
+    static RetiredThreads& shared()
+    {
+        static RetiredThreads threads;
+        return threads;
+    }
+    ~RetiredThreads() { joinAll(); }
+    void joinAll()
+    {
+        std::vector<Entry> entries;
+        {
+            const std::lock_guard lock(m_mutex);
+            entries.swap(m_entries);
+        }
+        for (auto& entry : entries)
+            entry.thread.join();
+    }
+    void add(std::thread thread, std::shared_ptr<std::atomic<bool>> finished)
+    {
+        std::vector<Entry> done;
+        {
+            const std::lock_guard lock(m_mutex);
+            std::erase_if(m_entries, [&](Entry& entry) {
+                if (!entry.finished->load())
+                    return false;
+                done.push_back(std::move(entry));
+                return true;
+            });
+            m_entries.push_back({ std::move(thread), std::move(finished) });
+        }
+        for (auto& entry : done)
+            entry.thread.join();
+    }
+
+private:
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+MpvEvent propertyEvent(const mpv_event_property& property)
+{
+    MpvEvent event;
+    event.kind = MpvEvent::Kind::Property;
+    event.name = property.name;
+    switch (property.format) {
+    case MPV_FORMAT_DOUBLE:
+        event.available = true;
+        event.number = *static_cast<double*>(property.data);
+        break;
+    case MPV_FORMAT_INT64:
+        event.available = true;
+        event.number = static_cast<double>(*static_cast<int64_t*>(property.data));
+        break;
+    case MPV_FORMAT_FLAG:
+        event.available = true;
+        event.number = *static_cast<int*>(property.data) ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    return event;
+}
+
+} // namespace
+
+namespace {
+
+// A core with the options of a library player, initialized; null when mpv cannot start.
+mpv_handle* createCore(const MpvCore::Options& options)
+{
+    mpv_handle* handle = mpv_create();
+    if (!handle)
+        return nullptr;
+    // No user configuration, scripts, terminal, window or input handling: a library player.
+    mpv_set_option_string(handle, "config", "no");
+    mpv_set_option_string(handle, "terminal", "no");
+    mpv_set_option_string(handle, "load-scripts", "no");
+    mpv_set_option_string(handle, "ytdl", "no");
+    mpv_set_option_string(handle, "input-default-bindings", "no");
+    mpv_set_option_string(handle, "osc", "no");
+    mpv_set_option_string(handle, "idle", "yes");
+    // An item that ends stays loaded (paused at its end), so it can be sought again.
+    mpv_set_option_string(handle, "keep-open", "yes");
+    mpv_set_option_string(handle, "hwdec", "no");
+    mpv_set_option_string(handle, "audio-display", "no");
+    mpv_set_option_string(handle, "vo", options.renderApi ? "libmpv" : "null");
+    // Without a sound device the null output plays silently in real time instead of failing.
+    if (!options.audioOutput || mpv_set_option_string(handle, "ao", "pipewire,pulse,alsa,null") < 0)
+        mpv_set_option_string(handle, "ao", options.audioOutput ? "pulse,alsa,null" : "null");
+    if (options.untimed) {
+        mpv_set_option_string(handle, "untimed", "yes");
+        mpv_set_option_string(handle, "framedrop", "no");
+        mpv_set_option_string(handle, "aid", "no");
+    }
+    if (mpv_initialize(handle) < 0) {
+        mpv_terminate_destroy(handle);
+        return nullptr;
+    }
+    for (const char* name : { "time-pos", "duration" })
+        mpv_observe_property(handle, 0, name, MPV_FORMAT_DOUBLE);
+    for (const char* name : { "paused-for-cache", "eof-reached" })
+        mpv_observe_property(handle, 0, name, MPV_FORMAT_FLAG);
+    for (const char* name : { "dwidth", "dheight" })
+        mpv_observe_property(handle, 0, name, MPV_FORMAT_INT64);
+    return handle;
+}
+
+} // namespace
+
+MpvCore::MpvCore(Options options)
+    : m_options(options)
+    , m_stopping(std::make_shared<std::atomic<bool>>(false))
+{
+}
+
+void MpvCore::start(std::function<void(const MpvEvent&)> sink, std::function<void(mpv_handle*)> created)
+{
+    if (m_thread.joinable())
+        return;
+    m_sink = sink;
+    m_thread = std::thread([this, stopping = m_stopping, sink = std::move(sink), created = std::move(created)] {
+        // Starting mpv takes a while; it happens here so that the owner never waits.
+        mpv_handle* handle = createCore(m_options);
+        if (!handle) {
+            MpvEvent failed;
+            failed.kind = MpvEvent::Kind::CoreFailed;
+            sink(failed);
+            const std::lock_guard lock(m_mutex);
+            m_failed = true;
+            m_queued.clear();
+            return;
+        }
+        if (created)
+            created(handle);
+        {
+            // What the owner asked for meanwhile goes to mpv in order, before anything new.
+            const std::lock_guard lock(m_mutex);
+            m_handle = handle;
+            for (auto& operation : std::exchange(m_queued, {}))
+                operation(handle, sink);
+        }
+        long long startedEntry = -1; // FILE_LOADED carries no entry: it is the last started one
+        while (!stopping->load()) {
+            mpv_event* event = mpv_wait_event(handle, -1);
+            if (stopping->load() || event->event_id == MPV_EVENT_SHUTDOWN)
+                break;
+            MpvEvent copy;
+            switch (event->event_id) {
+            case MPV_EVENT_START_FILE:
+                copy.kind = MpvEvent::Kind::StartFile;
+                copy.entryId = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id;
+                startedEntry = copy.entryId;
+                break;
+            case MPV_EVENT_FILE_LOADED:
+                copy.kind = MpvEvent::Kind::FileLoaded;
+                copy.entryId = startedEntry;
+                // The duration as the file opened (this thread may wait for mpv): known
+                // together with the load, whatever order property changes come in.
+                copy.available = mpv_get_property(handle, "duration", MPV_FORMAT_DOUBLE, &copy.number) >= 0;
+                break;
+            case MPV_EVENT_COMMAND_REPLY: {
+                if (event->reply_userdata == 0)
+                    continue;
+                copy.kind = MpvEvent::Kind::LoadReply;
+                copy.tag = event->reply_userdata;
+                copy.entryId = -1;
+                const auto& result = static_cast<mpv_event_command*>(event->data)->result;
+                if (event->error >= 0 && result.format == MPV_FORMAT_NODE_MAP) {
+                    for (int i = 0; i < result.u.list->num; ++i) {
+                        const auto& value = result.u.list->values[i];
+                        if (std::string_view(result.u.list->keys[i]) == "playlist_entry_id" && value.format == MPV_FORMAT_INT64)
+                            copy.entryId = value.u.int64;
+                    }
+                }
+                break;
+            }
+            case MPV_EVENT_PLAYBACK_RESTART:
+                copy.kind = MpvEvent::Kind::PlaybackRestart;
+                break;
+            case MPV_EVENT_END_FILE: {
+                const auto* end = static_cast<mpv_event_end_file*>(event->data);
+                copy.kind = MpvEvent::Kind::EndFile;
+                copy.reason = end->reason;
+                copy.error = end->error;
+                copy.entryId = end->playlist_entry_id;
+                break;
+            }
+            case MPV_EVENT_PROPERTY_CHANGE:
+                copy = propertyEvent(*static_cast<mpv_event_property*>(event->data));
+                break;
+            default:
+                continue;
+            }
+            sink(copy);
+        }
+    });
+}
+
+void MpvCore::waitForRetiredCores()
+{
+    RetiredThreads::shared().joinAll();
+}
+
+void MpvCore::stopEvents()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stopping->store(true);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_handle)
+            mpv_wakeup(m_handle);
+    }
+    m_thread.join();
+}
+
+void MpvCore::perform(std::function<void(mpv_handle*, const Sink&)> operation)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_handle) {
+        operation(m_handle, m_sink);
+    } else if (!m_failed) {
+        m_queued.push_back(std::move(operation));
+    }
+}
+
+void MpvCore::freeWithCore(mpv_render_context* context)
+{
+    m_renderContext = context;
+}
+
+MpvCore::~MpvCore()
+{
+    stopEvents();
+    if (!m_handle) {
+        // Never started, or stopped before mpv was up: only a render context could be left.
+        return;
+    }
+    // Destroying the core may take a while (closing a network stream), so it happens on a
+    // retired thread of its own.
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread reaper([handle = m_handle, context = m_renderContext, finished] {
+        if (context)
+            mpv_render_context_free(context);
+        mpv_terminate_destroy(handle);
+        finished->store(true);
+    });
+    RetiredThreads::shared().add(std::move(reaper), std::move(finished));
+}
+
+void MpvCore::command(std::initializer_list<const char*> args)
+{
+    std::vector<std::string> words(args.begin(), args.end());
+    perform([words = std::move(words)](mpv_handle* handle, const Sink&) {
+        std::vector<const char*> list;
+        for (const auto& word : words)
+            list.push_back(word.c_str());
+        list.push_back(nullptr);
+        mpv_command_async(handle, 0, list.data());
+    });
+}
+
+void MpvCore::load(const std::string& url, std::uint64_t tag)
+{
+    perform([url, tag](mpv_handle* handle, const Sink& sink) {
+        const char* args[] = { "loadfile", url.c_str(), "replace", nullptr };
+        if (mpv_command_async(handle, tag, args) >= 0)
+            return;
+        // Refused at once: no reply will come, so one is made up.
+        MpvEvent refused;
+        refused.kind = MpvEvent::Kind::LoadReply;
+        refused.tag = tag;
+        refused.entryId = -1;
+        if (sink)
+            sink(refused);
+    });
+}
+
+void MpvCore::setFlag(const char* name, bool value)
+{
+    perform([name = std::string(name), value](mpv_handle* handle, const Sink&) {
+        int flag = value ? 1 : 0;
+        mpv_set_property_async(handle, 0, name.c_str(), MPV_FORMAT_FLAG, &flag);
+    });
+}
+
+void MpvCore::setDouble(const char* name, double value)
+{
+    perform([name = std::string(name), value](mpv_handle* handle, const Sink&) {
+        double number = value;
+        mpv_set_property_async(handle, 0, name.c_str(), MPV_FORMAT_DOUBLE, &number);
+    });
+}
+
+void MpvCore::setString(const char* name, const char* value)
+{
+    perform([name = std::string(name), value = std::string(value)](mpv_handle* handle, const Sink&) {
+        const char* text = value.c_str();
+        mpv_set_property_async(handle, 0, name.c_str(), MPV_FORMAT_STRING, &text);
+    });
+}
+
+} // namespace platform::media

@@ -1,0 +1,162 @@
+#include "platform/media/MpvFrameRenderer.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace platform::media {
+
+MpvFrameRenderer::MpvFrameRenderer(mpv_handle* handle, std::function<void()> onFrame)
+    : m_onFrame(std::move(onFrame))
+{
+    if (!handle)
+        return;
+    char apiType[] = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, apiType }, { MPV_RENDER_PARAM_INVALID, nullptr } };
+    if (mpv_render_context_create(&m_context, handle, params) < 0) {
+        m_context = nullptr;
+        return;
+    }
+    // Called on one of mpv's threads, which must not call back into mpv: only wakes ours.
+    mpv_render_context_set_update_callback(m_context, [](void* self) {
+        auto* renderer = static_cast<MpvFrameRenderer*>(self);
+        {
+            const std::lock_guard lock(renderer->m_mutex);
+            renderer->m_updatePending = true;
+        }
+        renderer->m_wake.notify_one();
+    }, this);
+    m_thread = std::thread([this] { run(); });
+}
+
+MpvFrameRenderer::~MpvFrameRenderer()
+{
+    if (auto* context = stop())
+        mpv_render_context_free(context);
+}
+
+mpv_render_context* MpvFrameRenderer::stop()
+{
+    if (!m_context)
+        return nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    {
+        const std::lock_guard lock(m_frameMutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_taken.notify_one();
+    m_thread.join();
+    mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+    return std::exchange(m_context, nullptr);
+}
+
+std::shared_ptr<const VideoFrame> MpvFrameRenderer::currentFrame() const
+{
+    {
+        const std::lock_guard lock(m_frameMutex);
+        if (!m_latest || m_takenSerial == m_latest->serial)
+            return m_latest;
+        m_takenSerial = m_latest->serial;
+    }
+    m_taken.notify_one();
+    const std::lock_guard lock(m_frameMutex);
+    return m_latest;
+}
+
+void MpvFrameRenderer::waitUntilTaken()
+{
+    // While a view keeps up (it took the frame before the newest), the next frame waits
+    // for it to take the newest, up to a frame's time: every picture reaches the screen
+    // instead of being overwritten unseen. Nobody looking (no view, hidden) costs no wait.
+    std::unique_lock lock(m_frameMutex);
+    if (m_serial == 0 || m_takenSerial + 1 < m_serial)
+        return;
+    m_taken.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_takenSerial >= m_serial || m_stopping; });
+}
+
+void MpvFrameRenderer::setVideoSize(int width, int height)
+{
+    m_videoWidth = width;
+    m_videoHeight = height;
+}
+
+void MpvFrameRenderer::setOutputSize(int width, int height)
+{
+    m_outputWidth = std::max(width, 0);
+    m_outputHeight = std::max(height, 0);
+}
+
+void MpvFrameRenderer::run()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_updatePending || m_stop; });
+            if (m_stop)
+                return;
+            m_updatePending = false;
+        }
+        if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
+            renderOne();
+    }
+}
+
+void MpvFrameRenderer::renderOne()
+{
+    int width = m_videoWidth, height = m_videoHeight;
+    if (width <= 0 || height <= 0)
+        width = 16, height = 16; // mpv still wants a frame drawn; nothing is shown of it
+    const int outWidth = m_outputWidth, outHeight = m_outputHeight;
+    if (outWidth > 0 && outHeight > 0 && (outWidth < width || outHeight < height)) {
+        // Smaller than the view never helps: scale down to cover the view, keeping the shape.
+        const double scale = std::max(static_cast<double>(outWidth) / width, static_cast<double>(outHeight) / height);
+        if (scale < 1.0) {
+            width = std::max(1, static_cast<int>(std::lround(width * scale)));
+            height = std::max(1, static_cast<int>(std::lround(height * scale)));
+        }
+    }
+    // Reuse the spare buffer when nobody holds it any more.
+    std::shared_ptr<VideoFrame> frame;
+    if (m_spare && m_spare.use_count() == 1 && m_spare->width == width && m_spare->height == height)
+        frame = std::move(m_spare);
+    else
+        frame = std::make_shared<VideoFrame>();
+    frame->width = width;
+    frame->height = height;
+    frame->stride = width * 4;
+    frame->pixels.resize(static_cast<std::size_t>(frame->stride) * height);
+
+    int size[2] = { width, height };
+    char format[] = "bgr0";
+    std::size_t stride = static_cast<std::size_t>(frame->stride);
+    mpv_render_param params[] = {
+        { MPV_RENDER_PARAM_SW_SIZE, size },
+        { MPV_RENDER_PARAM_SW_FORMAT, format },
+        { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+        { MPV_RENDER_PARAM_SW_POINTER, frame->pixels.data() },
+        { MPV_RENDER_PARAM_INVALID, nullptr },
+    };
+    // "bgr0": the fourth byte stays 0, which frames leave unused.
+    if (mpv_render_context_render(m_context, params) < 0)
+        return;
+    // Rendered while the view draws the previous frame; published once it has taken it.
+    waitUntilTaken();
+    {
+        const std::lock_guard lock(m_frameMutex);
+        frame->serial = ++m_serial;
+        std::swap(m_latest, frame);
+    }
+    m_spare = std::move(frame);
+    if (m_onFrame)
+        m_onFrame();
+}
+
+} // namespace platform::media
