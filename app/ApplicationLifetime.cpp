@@ -5,6 +5,7 @@
 #include "service/YCYouTubeSessionService.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCAppearance.h"
+#include "ui/browse/KNBrowseScenes.h"
 #include "ui/settings/YCSettingsScenes.h"
 #include "ui/signin/KNSignInScreens.h"
 
@@ -30,6 +31,7 @@ std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options
             YCAppearance::skinCustomStyles();
             KNScenes::registerScenes();
             registerSettingsScenes();
+            registerBrowseScenes();
         };
         YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
     }

@@ -23,6 +23,7 @@
 #include "ui/chrome/YCContentLoading.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCSplashViewController.h"
+#include "ui/browse/KNBrowseScenes.h"
 #include "ui/settings/YCSettingsScenes.h"
 
 #include <cxxabi.h>
@@ -59,6 +60,7 @@ std::string sceneList()
 {
     std::string list;
     registerSettingsScenes();
+    registerBrowseScenes();
     for (const auto& id : Storyboard::storyboardWithName(KNScenes::kCommonStoryboardPhone)->sceneIdentifiers())
         list += (list.empty() ? "" : ", ") + id;
     return list;
@@ -87,6 +89,7 @@ bool isSceneIdentifier(const std::string& screen)
 {
     KNScenes::registerScenes();
     registerSettingsScenes();
+    registerBrowseScenes();
     for (const auto& name : Storyboard::storyboardNames())
         if (Storyboard::storyboardWithName(name)->hasScene(screen))
             return true;
@@ -179,6 +182,7 @@ int snapshot(CommandContext& context, const SnapshotOptions& options)
         return context.fail("say where the picture goes (--out FILE.png) or ask for --tree", platform::cli::kUsage);
     KNScenes::registerScenes();
     registerSettingsScenes();
+    registerBrowseScenes();
     const bool scene = isSceneIdentifier(options.screen);
     if (!scene && !KNRoutes::find(options.screen))
         return context.fail("no screen named " + platform::cli::terminalSafe(options.screen) + " (routes: " + routeList() + "; scenes: " + sceneList() + ")",
@@ -243,6 +247,7 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
     }
     KNScenes::registerScenes();
     registerSettingsScenes();
+    registerBrowseScenes();
     const bool scene = !options.route.empty() && isSceneIdentifier(options.route);
     if (!options.route.empty() && !scene && !KNRoutes::find(options.route))
         return context.fail("no screen named " + platform::cli::terminalSafe(options.route) + " (routes: " + routeList() + "; scenes: " + sceneList() + ")",

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kinora {
+
+// Adds the browse screens to the application's storyboards (the featured tab among them)
+// and their routes: `categories`, `category:CODE`, `movies`, `movies:GENRE`. Idempotent.
+void registerBrowseScenes();
+
+} // namespace kinora
