@@ -3,7 +3,7 @@
 #include "core/Localized.h"
 #include "platform/ui/Screen.h"
 #include "service/FeedAddresses.h"
-#include "service/YCYouTubeSessionService.h"
+#include "service/FeedAccountSession.h"
 #include "ui/browse/KNBrowseTables.h"
 #include "ui/chrome/YCPalette.h"
 
@@ -35,8 +35,7 @@ void KNFeaturedSelectionViewController::setupSelections(bool reset)
     m_values = { { FeedAddresses::standardFeed(F::Trending), FeedAddresses::standardFeed(F::Featured), FeedAddresses::standardFeed(F::TopRated),
                      FeedAddresses::standardFeed(F::MostViewed), FeedAddresses::standardFeed(F::MostRecent) },
         m_categoryObjects };
-    auto session = YCYouTubeSessionService::sharedService();
-    if (session && session->isSignedIn()) {
+    if (FeedAccountSession::shared()->isSignedIn()) {
         m_section.insert(m_section.begin(), "Account");
         m_titles.insert(m_titles.begin(), { "Subscriptions", "Recommended" });
         m_values.insert(m_values.begin(), { FeedAddresses::newSubscriptionVideos(), FeedAddresses::myFeed("recommendations") });

@@ -180,7 +180,9 @@ void YCBaseListViewController::loadNewQuery(Query query)
 
 void YCBaseListViewController::loadMore()
 {
-    if (m_service && !m_service->loading() && m_service->hasMore()) {
+    // The screen's own flag guards too: the service does not count a next page in flight
+    // as loading, and a second request would append the same page twice.
+    if (m_service && !m_loading && !m_service->loading() && m_service->hasMore()) {
         m_loading = true;
         m_service->loadMore();
     }
