@@ -115,8 +115,14 @@ void KNFeaturedViewController::refreshTitle()
 
 void KNFeaturedViewController::updateSelection()
 {
+    // A child that comes or goes while this screen is shown hears its own appearance.
+    const bool visible = isVisible();
     if (m_videoListViewController) {
+        if (visible)
+            m_videoListViewController->beginAppearanceTransition(false, false);
         m_videoListViewController->view()->removeFromSuperview();
+        if (visible)
+            m_videoListViewController->endAppearanceTransition();
         m_videoListViewController->removeFromParentViewController();
         m_videoListViewController.reset();
     }
@@ -135,10 +141,14 @@ void KNFeaturedViewController::updateSelection()
     }
     m_videoListViewController = embedded;
     addChildViewController(embedded);
+    if (visible)
+        embedded->beginAppearanceTransition(true, false);
     view()->insertSubviewBelowSubview(embedded->view(), m_selectionViewController->view().get());
     embedded->didMoveToParentViewController(shared_from_this());
+    layoutSelection();
+    if (visible)
+        embedded->endAppearanceTransition();
     refreshTitle();
-    view()->setNeedsLayout();
 }
 
 void KNFeaturedViewController::selectionDidChange(KNFeaturedSelectionViewController&)
