@@ -2,7 +2,9 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "service/YCGDataServiceGoogleYoutube.h"
 #include "ui/browse/KNBrowseTables.h"
+#include "ui/browse/YCBaseTableFactory.h"
 #include "ui/browse/KNCategoriesDetailViewController.h"
 #include "ui/browse/KNCategoriesViewController.h"
 #include "ui/browse/KNFeaturedSelectionViewController.h"
@@ -76,6 +78,20 @@ void registerBrowseScenes()
                            if (genre.code == code)
                                return push(tabBar, std::make_shared<YMBrowseViewController>(genre.name, genre.code));
                        return false;
+                   } });
+    // Any list under the feed root as a video list (the stand-in's test feeds, for one).
+    KNRoutes::add({ "feed:", "feed:PATH", [](KNTabBarController& tabBar, const std::string& path) {
+                       const std::string root = YCGDataServiceGoogleYoutube::feedRoot();
+                       std::string relative = path;
+                       while (!relative.empty() && relative.front() == '/')
+                           relative.erase(0, 1);
+                       if (relative.rfind("feeds/", 0) == 0)
+                           relative.erase(0, 6);
+                       if (relative.empty())
+                           return false;
+                       auto list = YCBaseTableFactory::videoListViewControllerWithURL(root + relative, false);
+                       list->setTitle(relative);
+                       return push(tabBar, list);
                    } });
 }
 

@@ -51,6 +51,10 @@ YCVideoCellParts::YCVideoCellParts()
     cacheButton->setTitleColor(Color::grey());
     cacheButton->setTitleColor(YCPalette::redColor(), ControlStateSelected);
     cacheButton->setAccessibilityIdentifier("CacheButton");
+    // Remote text may carry line breaks, stacked combining marks or direction overrides:
+    // whatever it draws stays inside its label.
+    for (const auto& label : { titleLabel, durationLabel, authorLabel, viewCountLabel })
+        label->setClipsToBounds(true);
 }
 
 void YCVideoCellParts::addTo(View& content) const

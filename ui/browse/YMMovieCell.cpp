@@ -20,6 +20,7 @@ YMMovieCell::YMMovieCell(Rect frame)
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_titleLabel->setUserInteractionEnabled(false);
     m_titleLabel->setAccessibilityIdentifier("MovieTitle");
+    m_titleLabel->setClipsToBounds(true);
     contentView()->addSubview(m_imageView);
     contentView()->addSubview(m_titleLabel);
 }
