@@ -230,16 +230,18 @@ private:
 TEST(UiCommandsTest, SnapshotWaitsForTheScreensLoadsWithinItsLimit)
 {
     kinora::testing::UiTestEnvironment env;
+    sim::Server service;
+    ASSERT_TRUE(service.start().ok());
     platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "ArrivingScreen", [] { return std::make_shared<LoadingScreen>(true); });
     platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "StuckScreen", [] { return std::make_shared<LoadingScreen>(false); });
 
     YCAppDelegate::setSharedDelegate(nullptr);
-    const auto arrived = runKinora(env, { "snapshot", "ArrivingScreen", "--tree" });
+    const auto arrived = runKinora(env, { "--service", service.baseUrl(), "snapshot", "ArrivingScreen", "--tree" });
     EXPECT_EQ(arrived.status, 0) << arrived.err;
     EXPECT_NE(arrived.out.find("Label #arrived"), std::string::npos) << "the picture is taken after the content arrived:\n" << arrived.out;
 
     YCAppDelegate::setSharedDelegate(nullptr);
-    const auto stuck = runKinora(env, { "snapshot", "StuckScreen", "--tree", "--timeout", "1" });
+    const auto stuck = runKinora(env, { "--service", service.baseUrl(), "snapshot", "StuckScreen", "--tree", "--timeout", "1" });
     EXPECT_EQ(stuck.status, 1);
     EXPECT_NE(stuck.err.find("did not finish loading within 1 seconds"), std::string::npos) << stuck.err;
 }
