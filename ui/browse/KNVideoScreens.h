@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kinora {
 
@@ -16,6 +17,16 @@ public:
 
     static std::shared_ptr<platform::ui::ViewController> newVideoDetailViewController(std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay);
     static void setFactory(Factory);
+
+    // The channel page of a channel entry or a user ID, and the comment composer (a reply
+    // when the comment is given). Null until the screens that make them are built: the
+    // lists then push nothing.
+    using ChannelFactory = std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<const platform::gdata::Entry> channel, const std::string& userId)>;
+    using CommentFactory = std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<const platform::gdata::Entry> video, std::shared_ptr<const platform::gdata::Entry> replyTo)>;
+    static std::shared_ptr<platform::ui::ViewController> newChannelDetailViewController(std::shared_ptr<const platform::gdata::Entry> channel, const std::string& userId);
+    static void setChannelFactory(ChannelFactory);
+    static std::shared_ptr<platform::ui::ViewController> newCommentEditViewController(std::shared_ptr<const platform::gdata::Entry> video, std::shared_ptr<const platform::gdata::Entry> replyTo);
+    static void setCommentFactory(CommentFactory);
 };
 
 } // namespace kinora

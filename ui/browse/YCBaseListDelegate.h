@@ -15,7 +15,7 @@ class YCBaseListViewController;
 // Decides what the rows of a list screen look like and what a tap does; the screen knows
 // nothing about entry kinds. The screen owns its delegate; the delegate reaches the
 // screen weakly.
-class YCBaseListDelegate {
+class YCBaseListDelegate : public std::enable_shared_from_this<YCBaseListDelegate> {
 public:
     explicit YCBaseListDelegate(std::weak_ptr<YCBaseListViewController> listViewController = {})
         : m_listViewController(std::move(listViewController))
