@@ -14,6 +14,8 @@ void YCBaseTableViewController::loadView()
     m_tableView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     m_tableView->setBackgroundColor(YCPalette::whiteColor());
     m_tableView->setAccessibilityIdentifier("ListTable");
+    // The table covers the screen and paints its background; the views under it need not.
+    view()->setBackgroundColor(Color::clear());
     container()->addSubview(m_tableView);
 }
 

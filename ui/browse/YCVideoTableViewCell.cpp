@@ -8,6 +8,8 @@ YCVideoTableViewCell::YCVideoTableViewCell(std::string reuseIdentifier)
     : TableViewCell(TableViewCellStyle::Default, std::move(reuseIdentifier))
 {
     m_parts.addTo(*contentView());
+    // The table's own background shows through: one fill less for every row drawn.
+    setBackgroundColor(platform::ui::Color::clear());
 }
 
 void YCVideoTableViewCell::layoutContent()
