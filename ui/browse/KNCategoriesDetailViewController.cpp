@@ -3,6 +3,7 @@
 #include "core/Localized.h"
 #include "core/YCRegionService.h"
 #include "service/FeedAddresses.h"
+#include "ui/browse/KNListVariantSwap.h"
 #include "ui/browse/YCVideoListDelegate.h"
 #include "ui/chrome/YCPalette.h"
 
@@ -54,6 +55,7 @@ void KNCategoriesDetailViewController::viewWillLayoutSubviews()
     const Rect b = view()->bounds();
     m_segmentControl->setFrame({ 10, 7, b.width() - 20, 30 });
     m_container->setFrame({ 0, 44, b.width(), b.height() - 44 });
+    m_videoListViewController = adaptListToWindow(*this, m_videoListViewController, *m_container);
     m_videoListViewController->view()->setFrame(m_container->bounds());
 }
 

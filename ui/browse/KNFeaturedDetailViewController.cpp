@@ -2,6 +2,7 @@
 
 #include "core/Localized.h"
 #include "platform/ui/Screen.h"
+#include "ui/browse/KNListVariantSwap.h"
 #include "ui/browse/YCVideoListDelegate.h"
 #include "ui/chrome/YCPalette.h"
 
@@ -75,6 +76,7 @@ void KNFeaturedDetailViewController::viewWillLayoutSubviews()
     m_segmentControl->setFrame({ 10, 7, b.width() - 20, 30 });
     m_segmentControl->setHidden(isTrending());
     m_sizeMask->setFrame(isTrending() ? b : Rect { 0, kBarHeight, b.width(), b.height() - kBarHeight });
+    m_listViewController = adaptListToWindow(*this, m_listViewController, *view());
     m_listViewController->view()->setFrame(m_sizeMask->frame());
 }
 

@@ -6,6 +6,7 @@
 #include "service/YCYouTubeSessionService.h"
 #include "ui/browse/KNCategoriesDetailViewController.h"
 #include "ui/browse/KNFeaturedDetailViewController.h"
+#include "ui/browse/KNListVariantSwap.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/browse/YCVideoListDelegate.h"
 #include "ui/chrome/YCPalette.h"
@@ -210,6 +211,14 @@ void KNFeaturedViewController::layoutSelection()
 void KNFeaturedViewController::viewWillLayoutSubviews()
 {
     ViewController::viewWillLayoutSubviews();
+    // The account's feeds are a list embedded directly: it follows the window's width too.
+    if (auto list = std::dynamic_pointer_cast<YCBaseListViewController>(m_videoListViewController)) {
+        auto adapted = adaptListToWindow(*this, list, *view());
+        if (adapted != list) {
+            m_videoListViewController = adapted;
+            view()->bringSubviewToFront(m_selectionViewController->view().get());
+        }
+    }
     if (!view()->isAnimating())
         layoutSelection();
 }

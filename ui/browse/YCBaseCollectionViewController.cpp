@@ -135,4 +135,17 @@ void YCBaseCollectionViewController::footerDidLoadPage()
         m_footer->spinner()->stopAnimating();
 }
 
+void YCBaseCollectionViewController::scrollToRow(int row)
+{
+    m_collectionView->layoutIfNeeded();
+    if (row < 0 || row >= rowCount())
+        return;
+    if (auto frame = m_collectionView->collectionViewLayout()->frameForItem({ 0, row })) {
+        Point offset { 0, frame->y() - m_collectionView->collectionViewLayout()->sectionInset().top };
+        const Point max = m_collectionView->maximumContentOffset();
+        offset.y = std::clamp(offset.y, m_collectionView->minimumContentOffset().y, std::max(max.y, m_collectionView->minimumContentOffset().y));
+        m_collectionView->setContentOffset(offset);
+    }
+}
+
 } // namespace kinora

@@ -35,6 +35,7 @@ public:
     void scrollViewDidScroll(platform::ui::ScrollView& scroll) override { listViewDidScroll(scroll); }
 
 protected:
+    void scrollToRow(int row) override;
     void footerWillLoadMore() override;
     void footerDidLoadPage() override;
 

@@ -27,6 +27,52 @@ std::shared_ptr<YCBaseListViewController> YCBaseListViewController::tableViewCon
     return std::make_shared<YCBaseTableViewController>();
 }
 
+std::shared_ptr<YCBaseListViewController> YCBaseListViewController::variantForWindowWidth(double width)
+{
+    const bool grid = wantsGridInWindowWidth(width);
+    if (grid == isGrid() || !isViewLoaded() || m_loading)
+        return nullptr;
+    std::shared_ptr<YCBaseListViewController> other = grid ? std::static_pointer_cast<YCBaseListViewController>(std::make_shared<YCBaseCollectionViewController>())
+                                                            : std::static_pointer_cast<YCBaseListViewController>(std::make_shared<YCBaseTableViewController>());
+    // The row in sight at the top stays in sight at the top.
+    int topRow = 0;
+    if (auto* list = listView()) {
+        const auto visible = list->indexPathsForVisibleItems();
+        if (!visible.empty())
+            topRow = std::min_element(visible.begin(), visible.end())->row;
+    }
+    other->m_delegate = m_delegate;
+    if (m_delegate)
+        m_delegate->setListViewController(other);
+    other->m_playlistDelegate = m_playlistDelegate;
+    other->m_feedsQuery = m_feedsQuery;
+    other->m_service = m_service;
+    if (m_service)
+        m_service->setDelegate(std::static_pointer_cast<YCYoutubeServiceDelegate>(other));
+    other->m_results = m_results;
+    other->m_paging = m_paging;
+    other->m_authRequired = m_authRequired;
+    other->m_pageSize = m_pageSize;
+    other->m_neverShowIndicatorView = m_neverShowIndicatorView;
+    other->m_pickerMode = m_pickerMode;
+    other->m_pickerDelegate = m_pickerDelegate;
+    other->m_addable = m_addable;
+    other->m_disablePullToRefresh = m_disablePullToRefresh;
+    other->setTitle(title());
+    other->view();
+    if (m_editable)
+        other->setEditable(true);
+    if (auto* list = other->listView()) {
+        list->reloadData();
+        other->hideIndicatorView();
+        if (!m_results || m_results->empty())
+            other->indicateNoResults();
+        other->footerDidLoadPage();
+        other->m_pendingTopRow = topRow;
+    }
+    return other;
+}
+
 bool YCBaseListViewController::autoLoadMore()
 {
     return Preferences::boolForKey(keys::kAutoLoadMore);
@@ -118,6 +164,17 @@ void YCBaseListViewController::viewDidLoad()
     }
     if (list)
         m_indicatorView->setBackgroundColor(list->scrollView().backgroundColor());
+}
+
+void YCBaseListViewController::viewDidLayoutSubviews()
+{
+    YCAdsDisplayViewController::viewDidLayoutSubviews();
+    // A list that took over another's entries scrolls to its row once it has a size.
+    if (m_pendingTopRow && listView() && container()->bounds().height() > 0) {
+        const int row = *m_pendingTopRow;
+        m_pendingTopRow.reset();
+        scrollToRow(row);
+    }
 }
 
 void YCBaseListViewController::viewWillAppear(bool animated)

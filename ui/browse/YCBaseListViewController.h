@@ -40,6 +40,13 @@ public:
     static std::shared_ptr<YCBaseListViewController> listViewController();
     // A table on any device.
     static std::shared_ptr<YCBaseListViewController> tableViewController();
+    // Whether a list in a window this wide is a grid (tablet widths) rather than a table.
+    static bool wantsGridInWindowWidth(double width) { return width >= kGridWindowWidth; }
+    static constexpr double kGridWindowWidth = 600;
+    // When the window's width calls for the other kind of list, a list of that kind that
+    // takes over this one's query, service, entries, delegate and scroll position (by
+    // row); null when this one fits. The caller puts it in this one's place.
+    std::shared_ptr<YCBaseListViewController> variantForWindowWidth(double width);
     // The preference that lets scrolling load the next page on a phone (stored as YES
     // when absent).
     static bool autoLoadMore();
@@ -119,9 +126,12 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     unsigned supportedInterfaceOrientations() const override;
 
 protected:
+    // Puts the row at the top of the list view.
+    virtual void scrollToRow(int row) = 0;
     YCBaseListViewController();
 
     // The list view's scroll callback: loads more near the end.
@@ -166,6 +176,7 @@ private:
     bool m_disablePullToRefresh { false };
     std::shared_ptr<platform::ui::RefreshControl> m_refreshController;
     std::vector<platform::TimerId> m_timers;
+    std::optional<int> m_pendingTopRow;
 };
 
 } // namespace kinora

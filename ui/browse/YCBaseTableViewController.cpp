@@ -116,4 +116,11 @@ void YCBaseTableViewController::footerDidClear()
         m_tableView->setTableFooterView(nullptr);
 }
 
+void YCBaseTableViewController::scrollToRow(int row)
+{
+    m_tableView->layoutIfNeeded();
+    if (row >= 0 && row < rowCount())
+        m_tableView->scrollToRowAtIndexPath({ 0, row }, TableViewScrollPosition::Top, false);
+}
+
 } // namespace kinora

@@ -34,6 +34,7 @@ public:
     void scrollViewDidScroll(platform::ui::ScrollView& scroll) override { listViewDidScroll(scroll); }
 
 protected:
+    void scrollToRow(int row) override;
     void footerWillLoadMore() override;
     void footerDidLoadPage() override;
     void footerDidClear() override;

@@ -238,3 +238,49 @@ TEST_F(BrowseScreensTest, AFailingChartEndsTheLoadingQuietly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BrowseScreensTest, ResizingAcrossTabletWidthsSwapsTableAndGridKeepingEntriesAndPlace)
+{
+    open(UserInterfaceIdiom::Phone);
+    auto featured = showFeatured();
+    auto detail = embedded<KNFeaturedDetailViewController>(featured);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitScreenLoaded(detail));
+    auto table = detail->listViewController();
+    ASSERT_FALSE(table->isGrid());
+    table->loadMore();
+    ASSERT_TRUE(waitLoaded(table));
+    ASSERT_EQ(rows(*table), 48);
+    auto tableView = std::dynamic_pointer_cast<TableView>(table->listView()->scrollView().shared_from_this());
+    tableView->scrollToRowAtIndexPath({ 0, 20 }, TableViewScrollPosition::Top, false);
+    driver().settle();
+    const auto requests = feedRequests().size();
+
+    driver().window().setFrame({ 0, 0, 900, 700 });
+    driver().settle();
+    auto grid = detail->listViewController();
+    ASSERT_TRUE(grid->isGrid());
+    EXPECT_EQ(rows(*grid), 48);
+    EXPECT_EQ(grid->entryAtIndex(20), table->entryAtIndex(20));
+    auto visible = grid->listView()->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_NEAR(std::min_element(visible.begin(), visible.end())->row, 20, 2) << "the same rows in sight";
+    EXPECT_EQ(feedRequests().size(), requests) << "nothing is asked again";
+    // The next page still comes through the same service.
+    grid->loadMore();
+    ASSERT_TRUE(waitLoaded(grid));
+    EXPECT_EQ(rows(*grid), 72);
+
+    driver().window().setFrame({ 0, 0, 320, 568 });
+    driver().settle();
+    auto back = detail->listViewController();
+    ASSERT_FALSE(back->isGrid());
+    EXPECT_EQ(rows(*back), 72);
+    visible = back->listView()->indexPathsForVisibleItems();
+    ASSERT_FALSE(visible.empty());
+    EXPECT_NEAR(std::min_element(visible.begin(), visible.end())->row, 20, 2);
+}
+
+} // namespace
