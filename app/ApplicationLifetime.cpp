@@ -5,6 +5,7 @@
 #include "service/YCYouTubeSessionService.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCAppearance.h"
+#include "ui/browse/KNBrowseScenes.h"
 #include "ui/settings/YCSettingsScenes.h"
 #include "ui/signin/KNSignInScreens.h"
 #include "playback/screens/YCPlaybackScenes.h"
@@ -32,6 +33,7 @@ std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options
             KNScenes::registerScenes();
             registerSettingsScenes();
             registerPlaybackScenes();
+            registerBrowseScenes();
         };
         YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
         hooks.registerAudioSession = [weakDelegate] {

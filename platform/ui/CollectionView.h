@@ -41,6 +41,8 @@ public:
     int cellsCreatedForTesting() const { return m_cellsCreated; }
 
     void reloadData();
+    // Measures the layout again at the next layout pass (after its properties changed).
+    void invalidateLayout() { m_layoutValid = false; setNeedsLayout(); }
     int numberOfSections();
     int numberOfItemsInSection(int section);
     std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(const IndexPath&) const;

@@ -94,28 +94,45 @@ void ScrollView::flashScrollIndicators()
     });
 }
 
+std::optional<Rect> ScrollView::verticalScrollIndicatorFrame() const
+{
+    const Point min = minimumContentOffset();
+    const Point max = maximumContentOffset();
+    if (!m_showsVerticalScrollIndicator || max.y <= min.y)
+        return std::nullopt;
+    const Rect b = bounds();
+    const EdgeInsets insets = m_scrollIndicatorInsets;
+    const double track = std::max(0.0, b.height() - insets.top - insets.bottom - 2 * kIndicatorInset);
+    const double length = std::min(track, std::max(24.0, track * b.height() / (b.height() + max.y - min.y)));
+    const double progress = std::clamp((b.y() - min.y) / (max.y - min.y), 0.0, 1.0);
+    return Rect { b.maxX() - insets.right - kIndicatorInset - kIndicatorThickness, b.y() + insets.top + kIndicatorInset + progress * (track - length), kIndicatorThickness,
+        length };
+}
+
+std::optional<Rect> ScrollView::horizontalScrollIndicatorFrame() const
+{
+    const Point min = minimumContentOffset();
+    const Point max = maximumContentOffset();
+    if (!m_showsHorizontalScrollIndicator || max.x <= min.x)
+        return std::nullopt;
+    const Rect b = bounds();
+    const EdgeInsets insets = m_scrollIndicatorInsets;
+    const double track = std::max(0.0, b.width() - insets.left - insets.right - 2 * kIndicatorInset);
+    const double length = std::min(track, std::max(24.0, track * b.width() / (b.width() + max.x - min.x)));
+    const double progress = std::clamp((b.x() - min.x) / (max.x - min.x), 0.0, 1.0);
+    return Rect { b.x() + insets.left + kIndicatorInset + progress * (track - length), b.maxY() - insets.bottom - kIndicatorInset - kIndicatorThickness, length,
+        kIndicatorThickness };
+}
+
 void ScrollView::drawOverSubviews(GraphicsContext& g, Rect) const
 {
     if (!m_indicatorsVisible)
         return;
-    const Rect b = bounds();
-    const Point min = minimumContentOffset();
-    const Point max = maximumContentOffset();
     const Color color = Color::black().withAlpha(0.35);
-    if (m_showsVerticalScrollIndicator && max.y > min.y) {
-        const double track = b.height() - 2 * kIndicatorInset;
-        const double length = std::max(24.0, track * b.height() / (b.height() + max.y - min.y));
-        const double progress = std::clamp((b.y() - min.y) / (max.y - min.y), 0.0, 1.0);
-        g.fillRoundedRect({ b.maxX() - kIndicatorInset - kIndicatorThickness, b.y() + kIndicatorInset + progress * (track - length), kIndicatorThickness, length },
-            kIndicatorThickness / 2, color);
-    }
-    if (m_showsHorizontalScrollIndicator && max.x > min.x) {
-        const double track = b.width() - 2 * kIndicatorInset;
-        const double length = std::max(24.0, track * b.width() / (b.width() + max.x - min.x));
-        const double progress = std::clamp((b.x() - min.x) / (max.x - min.x), 0.0, 1.0);
-        g.fillRoundedRect({ b.x() + kIndicatorInset + progress * (track - length), b.maxY() - kIndicatorInset - kIndicatorThickness, length, kIndicatorThickness },
-            kIndicatorThickness / 2, color);
-    }
+    if (auto vertical = verticalScrollIndicatorFrame())
+        g.fillRoundedRect(*vertical, kIndicatorThickness / 2, color);
+    if (auto horizontal = horizontalScrollIndicatorFrame())
+        g.fillRoundedRect(*horizontal, kIndicatorThickness / 2, color);
 }
 
 void ScrollView::didMoveToWindow()

@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform::ui {
 
@@ -80,6 +81,10 @@ public:
     // Shows the scroll indicators for a moment (they show while the content moves).
     void flashScrollIndicators();
     bool scrollIndicatorsVisible() const { return m_indicatorsVisible; }
+    // Where the indicators are drawn (in bounds coordinates), inside the indicator insets;
+    // nothing when the content does not scroll along that axis or the indicator is off.
+    std::optional<Rect> verticalScrollIndicatorFrame() const;
+    std::optional<Rect> horizontalScrollIndicatorFrame() const;
 
 protected:
     // Subclasses hear every change of offset (tables lay out their rows).

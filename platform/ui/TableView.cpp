@@ -4,6 +4,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 
 #include <algorithm>
 
@@ -468,7 +469,12 @@ void TableView::layoutCells()
         }
         const double textInset = m_style == TableViewStyle::Grouped ? inset + 10 : 0;
         if (section.headerView) {
-            section.headerView->setFrame({ textInset, section.top + (m_style == TableViewStyle::Grouped && section.headerTitle ? 10 : 0), visible.width() - 2 * textInset,
+            double headerTop = section.top + (m_style == TableViewStyle::Grouped && section.headerTitle ? 10 : 0);
+            // A plain table's header stays at the top edge while its section is in sight,
+            // and is pushed up by the end of its section.
+            if (m_style == TableViewStyle::Plain && section.headerHeight > 0)
+                headerTop = std::max(section.top, std::min(visible.minY() + contentInset().top, section.bottom() - section.footerHeight - section.headerHeight));
+            section.headerView->setFrame({ textInset, headerTop, visible.width() - 2 * textInset,
                 m_style == TableViewStyle::Grouped && section.headerTitle ? section.headerHeight - 16 : section.headerHeight });
             if (!section.headerView->superview())
                 addSubview(section.headerView);
@@ -504,6 +510,8 @@ void TableView::layoutCells()
                 delegate->willDisplayCell(*this, *cell, path);
         }
     }
+    if (m_reorderingRow)
+        shiftRowsAside();
 }
 
 void TableView::draw(GraphicsContext& g, Rect dirty) const
@@ -620,6 +628,50 @@ void TableView::hideDeleteConfirmation()
     m_deleteConfirmationRow.reset();
 }
 
+void TableView::didMoveToWindow()
+{
+    ScrollView::didMoveToWindow();
+    // A leftward swipe over a row offers its delete button, as the editing control does.
+    if (!window() || m_swipeInstalled)
+        return;
+    m_swipeInstalled = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto swipe = std::make_shared<SwipeGestureRecognizer>([weak](GestureRecognizer& recognizer) {
+        auto self = std::static_pointer_cast<TableView>(weak.lock());
+        if (self && recognizer.state() == GestureRecognizer::State::Ended)
+            self->swiped(recognizer.locationInView(self.get()));
+    });
+    swipe->setDirection(SwipeDirectionLeft);
+    swipe->setCancelsTouchesInView(false);
+    addGestureRecognizer(swipe);
+}
+
+void TableView::swiped(Point location)
+{
+    const auto path = indexPathForRowAtPoint(location);
+    if (!path || m_editing)
+        return;
+    auto dataSource = m_dataSource.lock();
+    if (!dataSource || !dataSource->canEditRowAtIndexPath(*this, *path))
+        return;
+    auto delegate = m_tableDelegate.lock();
+    if (delegate && delegate->editingStyleForRowAtIndexPath(*this, *path) != TableViewCellEditingStyle::Delete)
+        return;
+    if (auto cell = cellForRowAtIndexPath(*path)) {
+        cell->setHighlighted(false, false);
+        showDeleteConfirmationAt(*path, *cell);
+    }
+}
+
+void TableView::showDeleteConfirmationAt(const IndexPath& path, TableViewCell& cell)
+{
+    hideDeleteConfirmation();
+    auto delegate = m_tableDelegate.lock();
+    cell.setDeleteConfirmationTitle(delegate ? delegate->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, path) : "Delete");
+    cell.showDeleteConfirmation(true);
+    m_deleteConfirmationRow = path;
+}
+
 void TableView::touchesBegan(const Touch& touch)
 {
     ScrollView::touchesBegan(touch);
@@ -702,10 +754,7 @@ void TableView::editingControlTapped(TableViewCell& cell)
         hideDeleteConfirmation();
         return;
     }
-    hideDeleteConfirmation();
-    cell.setDeleteConfirmationTitle(delegate ? delegate->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, *path) : "Delete");
-    cell.showDeleteConfirmation(true);
-    m_deleteConfirmationRow = path;
+    showDeleteConfirmationAt(*path, cell);
 }
 
 void TableView::deleteConfirmed(TableViewCell& cell)
@@ -732,14 +781,24 @@ void TableView::reorderTouch(TableViewCell& cell, const Touch& touch, Touch::Pha
     case Touch::Phase::Moved:
     case Touch::Phase::Stationary:
         if (m_reorderingRow) {
+            // Near an edge the table scrolls under the finger, a step per move.
+            const Rect visible = bounds();
+            if (p.y < visible.minY() + kReorderEdge)
+                scrollBy({ 0, -kReorderScrollStep });
+            else if (p.y > visible.maxY() - kReorderEdge)
+                scrollBy({ 0, kReorderScrollStep });
+            const double y = p.y + (bounds().y() - visible.y());
             Rect frame = cell.frame();
-            frame.origin.y = std::clamp(p.y - m_reorderGrabOffset, 0.0, std::max(0.0, m_contentHeight - frame.height()));
+            frame.origin.y = std::clamp(y - m_reorderGrabOffset, 0.0, std::max(0.0, m_contentHeight - frame.height()));
             cell.setFrame(frame);
+            m_reorderTarget = reorderDestination(cell);
+            shiftRowsAside();
         }
         break;
     case Touch::Phase::Ended: {
         const auto from = m_reorderingRow;
         m_reorderingRow.reset();
+        m_reorderTarget.reset();
         if (!from)
             break;
         // The row under the cell's middle is where it goes; past the end, the last row.
@@ -767,8 +826,46 @@ void TableView::reorderTouch(TableViewCell& cell, const Touch& touch, Touch::Pha
     }
     case Touch::Phase::Cancelled:
         m_reorderingRow.reset();
+        m_reorderTarget.reset();
         layoutCells();
         break;
+    }
+}
+
+std::optional<IndexPath> TableView::reorderDestination(const TableViewCell& dragged) const
+{
+    if (!m_reorderingRow)
+        return std::nullopt;
+    // Within the dragged row's section: the row whose slot holds the dragged row's middle.
+    const auto& section = m_sections[static_cast<std::size_t>(m_reorderingRow->section)];
+    if (section.rowTops.empty())
+        return m_reorderingRow;
+    const double middle = dragged.frame().midY();
+    auto after = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), middle);
+    const int row = after == section.rowTops.begin() ? 0 : static_cast<int>(after - section.rowTops.begin()) - 1;
+    return IndexPath { m_reorderingRow->section, row };
+}
+
+void TableView::shiftRowsAside()
+{
+    if (!m_reorderingRow || !m_reorderTarget)
+        return;
+    const auto& section = m_sections[static_cast<std::size_t>(m_reorderingRow->section)];
+    const int from = m_reorderingRow->row;
+    const int to = m_reorderTarget->row;
+    const double gap = section.rowHeights[static_cast<std::size_t>(from)];
+    for (const auto& [path, cell] : m_visibleCells) {
+        if (path.section != m_reorderingRow->section || path.row == from)
+            continue;
+        double shift = 0;
+        if (from < to && path.row > from && path.row <= to)
+            shift = -gap;
+        else if (to < from && path.row >= to && path.row < from)
+            shift = gap;
+        Rect frame = cell->frame();
+        frame.origin.y = section.rowTops[static_cast<std::size_t>(path.row)] + shift;
+        if (frame != cell->frame())
+            animateWithDuration(kRowAnimationDuration, [&] { cell->setFrame(frame); });
     }
 }
 
@@ -829,29 +926,51 @@ void TableView::applyUpdates(ListUpdates updates)
             selected.insert(*moved);
     m_selected = std::move(selected);
     m_deleteConfirmationRow.reset();
+    std::map<TableViewCell*, Rect> framesBefore;
+    for (const auto& [path, cell] : m_visibleCells)
+        framesBefore[cell.get()] = cell->frame();
     computeGeometry();
     for (const auto& [path, cell] : m_visibleCells)
         configureCell(*cell, path);
     layoutCells();
+    // Rows that stay slide from where they were; rows that arrive fade in.
+    const auto animation = std::exchange(m_pendingAnimation, TableViewRowAnimation::Automatic);
+    if (animation != TableViewRowAnimation::None) {
+        for (const auto& [path, cell] : m_visibleCells) {
+            const Rect now = cell->frame();
+            if (auto old = framesBefore.find(cell.get()); old != framesBefore.end()) {
+                if (old->second == now)
+                    continue;
+                cell->setFrame(old->second);
+                animateWithDuration(kRowAnimationDuration, [&] { cell->setFrame(now); });
+            } else {
+                cell->setAlpha(0);
+                animateWithDuration(kRowAnimationDuration, [&] { cell->setAlpha(1); });
+            }
+        }
+    }
     setNeedsDisplay();
 }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation)
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation)
 {
+    m_pendingAnimation = animation;
     beginUpdates();
     m_pendingUpdates.insertRows(paths);
     endUpdates();
 }
 
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation)
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation)
 {
+    m_pendingAnimation = animation;
     beginUpdates();
     m_pendingUpdates.deleteRows(paths);
     endUpdates();
 }
 
-void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation)
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation)
 {
+    m_pendingAnimation = animation;
     beginUpdates();
     m_pendingUpdates.reloadRows(paths);
     endUpdates();

@@ -114,7 +114,18 @@ public:
     void deleteSections(const std::vector<int>&, TableViewRowAnimation);
     void reloadSections(const std::vector<int>&, TableViewRowAnimation);
 
+    // Row changes slide the rows that stay to their new places and fade new rows in,
+    // over this long (seconds); TableViewRowAnimation::None applies them at once.
+    static constexpr double kRowAnimationDuration = 0.25;
+    // While a row is dragged to reorder, a pointer this close to the top or bottom edge
+    // scrolls the table by kReorderScrollStep points per move.
+    static constexpr double kReorderEdge = 30;
+    static constexpr double kReorderScrollStep = 10;
+    // The row a dragged row would land on now, while reordering.
+    std::optional<IndexPath> reorderDestinationForTesting() const { return m_reorderTarget; }
+
     void layoutSubviews() override;
+    void didMoveToWindow() override;
     void draw(GraphicsContext&, Rect dirty) const override;
     void touchesBegan(const Touch&) override;
     void touchesMoved(const Touch&) override;
@@ -157,6 +168,11 @@ private:
     void deleteConfirmed(TableViewCell&);
     void reorderTouch(TableViewCell&, const Touch&, Touch::Phase);
     void hideDeleteConfirmation();
+    void swiped(Point location);
+    void showDeleteConfirmationAt(const IndexPath&, TableViewCell&);
+    // Moves the rows between the dragged row and its destination aside by its height.
+    void shiftRowsAside();
+    std::optional<IndexPath> reorderDestination(const TableViewCell& dragged) const;
 
     TableViewStyle m_style;
     std::weak_ptr<TableViewDataSource> m_dataSource;
@@ -192,7 +208,10 @@ private:
 
     std::optional<IndexPath> m_touchedRow;
     std::optional<IndexPath> m_reorderingRow;
+    std::optional<IndexPath> m_reorderTarget;
     double m_reorderGrabOffset { 0 };
+    bool m_swipeInstalled { false };
+    TableViewRowAnimation m_pendingAnimation { TableViewRowAnimation::Automatic };
 };
 
 } // namespace platform::ui

@@ -554,10 +554,18 @@ void finishGroup(std::vector<std::weak_ptr<View>> views, std::uint64_t group, Vi
 {
     (void)views;
     (void)group;
-    --g_activeAnimations;
     if (completion)
         completion(true);
 }
+
+// Counts an animation while its finishing timer exists: one whose run loop goes away
+// before the timer fires (a test's manual clock) stops counting with it.
+struct ActiveAnimation {
+    ActiveAnimation() { ++g_activeAnimations; }
+    ~ActiveAnimation() { --g_activeAnimations; }
+    ActiveAnimation(const ActiveAnimation&) = delete;
+    ActiveAnimation& operator=(const ActiveAnimation&) = delete;
+};
 
 } // namespace
 
@@ -584,8 +592,8 @@ void View::animateWithDuration(double duration, double delay, unsigned options, 
             RunLoop::main().post([completion = std::move(completion)] { completion(true); });
         return;
     }
-    ++g_activeAnimations;
-    RunLoop::main().scheduleTimer(seconds(duration + delay), [views, group, completion = std::move(completion)]() mutable {
+    auto active = std::make_shared<ActiveAnimation>();
+    RunLoop::main().scheduleTimer(seconds(duration + delay), [views, group, completion = std::move(completion), active = std::move(active)]() mutable {
         for (const auto& weak : views) {
             auto view = weak.lock();
             if (!view || !view->m_presentation || view->m_presentation->group != group)
@@ -593,6 +601,7 @@ void View::animateWithDuration(double duration, double delay, unsigned options, 
             view->m_presentation.reset();
             view->invalidate();
         }
+        active.reset();
         finishGroup(std::move(views), group, std::move(completion));
     });
 }

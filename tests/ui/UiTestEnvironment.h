@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KNAppDelegate.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Appearance.h"
@@ -28,6 +29,10 @@ public:
         delegate->initLocaleSystem();
         platform::LanguageSwitcher::shared().setLanguage("en");
         KNScenes::registerScenes();
+        // Screens that load feeds by themselves (the featured tab) must never reach the
+        // network: every host is a loopback port nothing listens on, unless a test
+        // points the endpoints at its stand-in.
+        (void)ServiceEndpoints::configure(std::string("http://127.0.0.1:9"));
         driver = std::make_unique<platform::ui::TestDriver>(&app.clock());
     }
     ~UiTestEnvironment()
@@ -35,6 +40,7 @@ public:
         driver.reset();
         platform::ui::AlertPresenter::shared().resetForTesting();
         YCAppDelegate::setSharedDelegate(nullptr);
+        ServiceEndpoints::setCurrent(ServiceEndpoints {});
     }
 
     AppEnvironment app;

@@ -193,6 +193,19 @@ def main():
         _, _, width, height = session.geometry()
         measure_idle(app.pid)
 
+        # The featured tab lists the stand-in's trending videos: thumbnails and texts give its
+        # list area many colours, where a blank or loading screen has a handful.
+        colours = {first.pixel(x, y) for x in range(10, width - 10, 5) for y in range(100, height - 100, 5)}
+        if len(colours) < 30:
+            raise Failure(f"the featured tab shows no rows ({len(colours)} colours in its list area)")
+        print(f"ok: the featured tab draws its rows ({len(colours)} colours)")
+        session.xdotool("mousemove", "--window", session.window, str(width // 2), str(height // 2))
+        for _ in range(3):
+            session.xdotool("click", "5")
+        featured_scrolled = session.settled("featured-scrolled")
+        expect_change(first, featured_scrolled, "scrolling the featured list with the wheel")
+        first = featured_scrolled
+
         # A tab: the last one of the bar at the bottom.
         session.click(width - 20, height - 20)
         tab = session.settled("tab-clicked")

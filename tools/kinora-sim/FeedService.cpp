@@ -314,8 +314,86 @@ std::optional<Reply> applyOrder(const Context& context, std::vector<const Video*
     return std::nullopt;
 }
 
+// The titles of the hostile feed: texts a client must draw as text, never interpret.
+std::vector<std::string> hostileTitles()
+{
+    std::string longTitle = "Long title ";
+    while (longTitle.size() < 10000)
+        longTitle += "abcdefghij ";
+    longTitle.resize(10000);
+    return {
+        longTitle,
+        "\u202Egnp.exe\u202C right-to-left override",
+        "Zero\u200Bwidth\u200C\u200Djoiners\uFEFF here",
+        "Emoji \U0001F600\U0001F3AC \U0001F469\u200D\U0001F469\u200D\U0001F467 \U0001F3F3\uFE0F\u200D\U0001F308",
+        "Z\u0337\u0322\u031B\u0353a\u0338\u0321\u0354l\u0336\u0355g\u0335\u0356o\u0334\u0357 combining marks",
+        "Control\tcharacters\r\nand C1\u0085next\u009B31m",
+        "<b>bold</b> &amp; <script>alert(1)</script> &lt;i&gt;",
+        "",
+    };
+}
+
+// Feeds that show a client's every state: hostile texts (with entries lacking a
+// thumbnail, a rating or a duration), an empty feed, and three broken answers.
+std::optional<Reply> standInFeed(const Context& context, const std::string& segment)
+{
+    if (segment == "standin_empty") {
+        AtomWriter::FeedHeader header;
+        header.id = "tag:youtube.com,2008:standardfeed:standin_empty";
+        header.title = segment;
+        header.kind = "video";
+        return pagedFeed(context, std::move(header), 0, [](std::size_t) { return std::string(); });
+    }
+    if (segment == "standin_error")
+        return errorReply(500, "GData", "InternalServerError", "The stand-in fails this feed on purpose");
+    if (segment == "standin_html") {
+        Reply reply;
+        reply.contentType = "text/html; charset=UTF-8";
+        reply.body = "<!DOCTYPE html><html><head><title>Sign in</title></head><body><p>A captive portal page</p></body></html>";
+        return reply;
+    }
+    if (segment != "standin_hostile" && segment != "standin_cutoff")
+        return std::nullopt;
+    const auto titles = hostileTitles();
+    std::vector<Video> videos;
+    std::size_t i = 0;
+    for (const auto& video : context.catalogue.videos()) {
+        if (video.isMovie())
+            continue;
+        Video copy = video;
+        copy.title = titles[i % titles.size()];
+        copy.description = copy.title;
+        // Every third entry lacks a rating, every fourth a duration.
+        if (i % 3 == 2)
+            copy.likes = copy.dislikes = 0;
+        if (i % 4 == 3)
+            copy.durationSeconds = 0;
+        videos.push_back(std::move(copy));
+        if (++i == 2 * titles.size())
+            break;
+    }
+    AtomWriter::FeedHeader header;
+    header.id = "tag:youtube.com,2008:standardfeed:" + segment;
+    header.title = segment;
+    header.kind = "video";
+    auto reply = pagedFeed(context, std::move(header), videos.size(), [&](std::size_t n) {
+        auto entry = context.writer.videoEntry(videos[n]);
+        // Every second entry comes without thumbnails.
+        if (n % 2 == 1)
+            for (std::size_t at; (at = entry.find("<media:thumbnail")) != std::string::npos;)
+                entry.erase(at, entry.find("/>", at) + 2 - at);
+        return entry;
+    });
+    if (segment == "standin_cutoff" && reply.status == 200)
+        reply.body.resize(reply.body.size() / 2);
+    return reply;
+}
+
 Reply standardFeed(const Context& context, const std::string& region, const std::string& segment)
 {
+    if (region.empty())
+        if (auto standIn = standInFeed(context, segment))
+            return *standIn;
     std::string feedId;
     std::string category;
     for (const auto& known : kStandardFeeds) {

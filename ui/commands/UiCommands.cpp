@@ -23,6 +23,7 @@
 #include "ui/chrome/YCContentLoading.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCSplashViewController.h"
+#include "ui/browse/KNBrowseScenes.h"
 #include "ui/settings/YCSettingsScenes.h"
 #include "playback/screens/YCPlaybackScenes.h"
 
@@ -61,6 +62,7 @@ std::string sceneList()
     std::string list;
     registerSettingsScenes();
     registerPlaybackScenes();
+    registerBrowseScenes();
     for (const auto& id : Storyboard::storyboardWithName(KNScenes::kCommonStoryboardPhone)->sceneIdentifiers())
         list += (list.empty() ? "" : ", ") + id;
     return list;
@@ -90,6 +92,7 @@ bool isSceneIdentifier(const std::string& screen)
     KNScenes::registerScenes();
     registerSettingsScenes();
     registerPlaybackScenes();
+    registerBrowseScenes();
     for (const auto& name : Storyboard::storyboardNames())
         if (Storyboard::storyboardWithName(name)->hasScene(screen))
             return true;
@@ -183,6 +186,7 @@ int snapshot(CommandContext& context, const SnapshotOptions& options)
     KNScenes::registerScenes();
     registerSettingsScenes();
     registerPlaybackScenes();
+    registerBrowseScenes();
     const bool scene = isSceneIdentifier(options.screen);
     if (!scene && !KNRoutes::find(options.screen))
         return context.fail("no screen named " + platform::cli::terminalSafe(options.screen) + " (routes: " + routeList() + "; scenes: " + sceneList() + ")",
@@ -248,6 +252,7 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
     KNScenes::registerScenes();
     registerSettingsScenes();
     registerPlaybackScenes();
+    registerBrowseScenes();
     const bool scene = !options.route.empty() && isSceneIdentifier(options.route);
     if (!options.route.empty() && !scene && !KNRoutes::find(options.route))
         return context.fail("no screen named " + platform::cli::terminalSafe(options.route) + " (routes: " + routeList() + "; scenes: " + sceneList() + ")",

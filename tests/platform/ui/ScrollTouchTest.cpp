@@ -125,3 +125,32 @@ TEST(ScrollTouchAxisTest, ASidewaysDragOnASliderInAListMovesTheSlider)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScrollIndicatorTest, TheIndicatorsKeepInsideTheirInsets)
+{
+    kinora::testing::AppEnvironment env;
+    platform::ui::Screen::configure(platform::ui::UserInterfaceIdiom::Phone);
+    auto scroll = std::make_shared<platform::ui::ScrollView>(platform::ui::Rect { 0, 0, 320, 400 });
+    scroll->setContentSize({ 640, 4000 });
+    scroll->setScrollIndicatorInsets({ 50, 10, 30, -25 });
+    auto top = scroll->verticalScrollIndicatorFrame();
+    ASSERT_TRUE(top);
+    EXPECT_GE(top->y(), 50) << "below the top inset";
+    EXPECT_GE(top->x(), 320) << "a negative right inset puts it outside the bounds";
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    auto bottom = scroll->verticalScrollIndicatorFrame();
+    ASSERT_TRUE(bottom);
+    EXPECT_LE(bottom->maxY(), scroll->bounds().maxY() - 30) << "above the bottom inset";
+    EXPECT_GT(bottom->y(), top->y() + scroll->contentOffset().y - 1);
+    auto horizontal = scroll->horizontalScrollIndicatorFrame();
+    ASSERT_TRUE(horizontal);
+    EXPECT_LE(horizontal->maxY(), scroll->bounds().maxY() - 30);
+    EXPECT_GE(horizontal->x(), scroll->bounds().x() + 10);
+
+    scroll->setContentSize({ 320, 300 });
+    EXPECT_FALSE(scroll->verticalScrollIndicatorFrame()) << "nothing to scroll, no indicator";
+}
+
+} // namespace

@@ -248,3 +248,117 @@ TEST_F(TableViewTest, GroupedSectionsHaveTitlesAndGaps)
 }
 
 } // namespace
+
+namespace {
+
+std::shared_ptr<View> reorderGrip(const std::shared_ptr<TableViewCell>& cell)
+{
+    auto grip = std::find_if(cell->subviews().begin(), cell->subviews().end(), [](const auto& v) { return v->accessibilityIdentifier() == "ReorderControl"; });
+    return grip == cell->subviews().end() ? nullptr : *grip;
+}
+
+struct TitledModel : Model {
+    std::optional<std::string> titleForHeaderInSection(TableView&, int section) override { return "Section " + std::to_string(section); }
+};
+
+TEST_F(TableViewTest, APlainTablesHeaderStaysAtTheTopUntilItsSectionEndsPushesItUp)
+{
+    model = std::make_shared<TitledModel>();
+    show({ rows(10, "A"), rows(10, "B"), rows(10, "C") });
+    const Rect first = table->rectForSection(0);
+    const Rect second = table->rectForSection(1);
+    table->setContentOffset({ 0, 100 });
+    driver->settle();
+    auto header = table->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->frame().y(), 100) << "pinned to the top edge";
+    table->setContentOffset({ 0, first.maxY() - 5 });
+    driver->settle();
+    EXPECT_EQ(header->frame().maxY(), first.maxY()) << "pushed up by the end of its section";
+    EXPECT_EQ(table->headerViewForSection(1)->frame().y(), second.y());
+}
+
+TEST_F(TableViewTest, ASwipeToTheLeftOffersTheDeleteButton)
+{
+    show({ rows(3) });
+    auto cell = table->cellForRowAtIndexPath({ 0, 1 });
+    driver->swipe(cell, SwipeDirection::Left);
+    ASSERT_TRUE(cell->showingDeleteConfirmation());
+    EXPECT_TRUE(model->events.empty()) << "nothing is deleted before the button";
+    ASSERT_TRUE(driver->tapId("DeleteConfirmationButton"));
+    EXPECT_EQ(model->events, (std::vector<std::string> { "commit [0, 1]" }));
+    driver->finishAnimations();
+    EXPECT_EQ(visibleTexts(), (std::vector<std::string> { "Row 0", "Row 2" }));
+
+    // A swipe to the right offers nothing.
+    auto other = table->cellForRowAtIndexPath({ 0, 0 });
+    driver->swipe(other, SwipeDirection::Right);
+    EXPECT_FALSE(other->showingDeleteConfirmation());
+}
+
+TEST_F(TableViewTest, WhileARowIsDraggedTheRowsItPassesMoveAside)
+{
+    model->movable = true;
+    show({ rows(5) });
+    table->setEditing(true, false);
+    driver->settle();
+    auto grip = reorderGrip(table->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_NE(grip, nullptr);
+    const Point start = grip->convertPointToView(grip->bounds().center(), nullptr);
+    ASSERT_TRUE(driver->touchDown(grip));
+    for (int step = 1; step <= 8; ++step)
+        driver->touchMove({ start.x, start.y + 44 * 2 * step / 8.0 });
+    driver->finishAnimations();
+    EXPECT_EQ(table->reorderDestinationForTesting(), (IndexPath { 0, 2 }));
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 1 })->frame().y(), 0) << "row 1 moved up into the gap";
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 2 })->frame().y(), 44);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 3 })->frame().y(), 3 * 44) << "rows below the destination stay";
+    EXPECT_TRUE(model->events.empty());
+    driver->touchUp({ start.x, start.y + 44 * 2 });
+    EXPECT_EQ(model->events, (std::vector<std::string> { "move [0, 0] [0, 2]" }));
+}
+
+TEST_F(TableViewTest, DraggingARowToTheBottomEdgeScrollsTheTable)
+{
+    model->movable = true;
+    show({ rows(100) });
+    table->setEditing(true, false);
+    driver->settle();
+    auto grip = reorderGrip(table->cellForRowAtIndexPath({ 0, 0 }));
+    ASSERT_NE(grip, nullptr);
+    const Point start = grip->convertPointToView(grip->bounds().center(), nullptr);
+    const Point edge = table->convertPointToView({ start.x, table->bounds().maxY() - 10 }, nullptr);
+    ASSERT_TRUE(driver->touchDown(grip));
+    driver->touchMove({ start.x, (start.y + edge.y) / 2 });
+    for (int step = 0; step < 40; ++step)
+        driver->touchMove({ edge.x, edge.y + (step % 2) });
+    EXPECT_GE(table->contentOffset().y, 39 * TableView::kReorderScrollStep);
+    driver->touchUp({ edge.x, edge.y });
+    ASSERT_EQ(model->events.size(), 1u);
+    EXPECT_GT(model->sections[0].size(), 0u);
+    // The row landed beyond the first screen of rows.
+    const auto moved = std::find(model->sections[0].begin(), model->sections[0].end(), "Row 0") - model->sections[0].begin();
+    EXPECT_GT(moved, 10);
+}
+
+TEST_F(TableViewTest, InsertedRowsFadeInAndTheRowsBelowSlideDown)
+{
+    show({ rows(5) });
+    auto below = table->cellForRowAtIndexPath({ 0, 1 });
+    model->sections[0].insert(model->sections[0].begin() + 1, "New");
+    table->insertRowsAtIndexPaths({ { 0, 1 } }, TableViewRowAnimation::Fade);
+    ASSERT_EQ(table->cellForRowAtIndexPath({ 0, 2 }), below);
+    EXPECT_EQ(below->frame().y(), 88) << "the model frame is the new place at once";
+    EXPECT_EQ(below->presentationFrame().y(), 44) << "drawn from where it was";
+    auto inserted = table->cellForRowAtIndexPath({ 0, 1 });
+    EXPECT_LT(inserted->presentationAlpha(), 0.01);
+    driver->finishAnimations();
+    EXPECT_EQ(below->presentationFrame().y(), 88);
+    EXPECT_EQ(inserted->presentationAlpha(), 1);
+
+    model->sections[0].erase(model->sections[0].begin() + 1);
+    table->deleteRowsAtIndexPaths({ { 0, 1 } }, TableViewRowAnimation::None);
+    EXPECT_EQ(below->presentationFrame().y(), 44) << "no animation asked: at once";
+}
+
+} // namespace

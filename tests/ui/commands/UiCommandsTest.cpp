@@ -5,6 +5,7 @@
 #include "ui/commands/UiCommands.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
+#include "tools/kinora-sim/Server.h"
 #include "ui/chrome/YCContentLoading.h"
 
 #include <thread>
@@ -24,6 +25,9 @@ namespace {
 TEST(UiCommandsTest, SnapshotDrawsARegisteredScreenAtDeviceSize)
 {
     kinora::testing::UiTestEnvironment env;
+    // The featured tab under the screen loads its feed: from the stand-in, never the network.
+    sim::Server service;
+    ASSERT_TRUE(service.start().ok());
     struct Case {
         std::string device;
         int width;
@@ -34,7 +38,7 @@ TEST(UiCommandsTest, SnapshotDrawsARegisteredScreenAtDeviceSize)
         registerUiCommands(commandLine.registry());
         std::ostringstream out, err;
         const auto file = env.app.home() / ("playback-" + c.device + ".png");
-        const int status = commandLine.run({ "--home", env.app.home().string(), "snapshot", "--device", c.device, "KNSettingsPlaybackViewController", "--out", file.string() }, out, err);
+        const int status = commandLine.run({ "--home", env.app.home().string(), "--service", service.baseUrl(), "snapshot", "--device", c.device, "KNSettingsPlaybackViewController", "--out", file.string() }, out, err);
         ASSERT_EQ(status, 0) << err.str();
         auto image = platform::ui::Image::imageWithContentsOfFile(file);
         ASSERT_TRUE(image.ok());
@@ -104,11 +108,14 @@ TEST(UiCommandsTest, SnapshotOfTheMainFramePrintsTheVisibleTree)
     kinora::testing::UiTestEnvironment env;
     YCAppDelegate::setSharedDelegate(nullptr);
     const auto file = env.app.home() / "main.png";
-    const auto run = runKinora(env, { "snapshot", "--device", "phone", "main", "--tree", "--out", file.string() });
+    sim::Server service;
+    ASSERT_TRUE(service.start().ok());
+    const auto run = runKinora(env, { "--service", service.baseUrl(), "snapshot", "--device", "phone", "main", "--tree", "--out", file.string() });
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("TabBarButton \"Featured\" (0,0 64x49)"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("TabBarButton \"More\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Label #NavigationTitle \"Featured\""), std::string::npos) << run.out;
+    // The featured tab's title is its drop-down of feeds, on the first: trending.
+    EXPECT_NE(run.out.find("Button #FeaturedTitleButton \"Trending  \u25BE\""), std::string::npos) << run.out;
     // Nested views are indented below their parents.
     EXPECT_NE(run.out.find("\n    TabBar (0,519 320x49)\n      TabBarButton"), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::exists(file));
@@ -119,7 +126,9 @@ TEST(UiCommandsTest, SnapshotTakesAWindowSize)
     kinora::testing::UiTestEnvironment env;
     YCAppDelegate::setSharedDelegate(nullptr);
     const auto file = env.app.home() / "wide.png";
-    const auto run = runKinora(env, { "snapshot", "--device", "tablet", "--size", "1024x640", "more", "--out", file.string() });
+    sim::Server service;
+    ASSERT_TRUE(service.start().ok());
+    const auto run = runKinora(env, { "--service", service.baseUrl(), "snapshot", "--device", "tablet", "--size", "1024x640", "more", "--out", file.string() });
     ASSERT_EQ(run.status, 0) << run.err;
     auto image = platform::ui::Image::imageWithContentsOfFile(file);
     ASSERT_TRUE(image.ok());
@@ -153,7 +162,7 @@ TEST_P(UiCommandsUsageTest, RefusesWithOneLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, UiCommandsUsageTest,
-    ::testing::Values(UsageCase { "UnknownRouteListsTheKnown", { "snapshot", "nowhere", "--out", "x.png" }, 2, "(routes: account, downloads, featured, history, main, more" },
+    ::testing::Values(UsageCase { "UnknownRouteListsTheKnown", { "snapshot", "nowhere", "--out", "x.png" }, 2, "(routes: account, categories, category:CODE, downloads, featured, feed:PATH, history, main, more" },
         UsageCase { "BadSize", { "snapshot", "main", "--size", "big", "--out", "x.png" }, 2, "--size must be WIDTHxHEIGHT" },
         UsageCase { "NoPlaceForThePicture", { "snapshot", "main" }, 2, "--out FILE.png" },
         UsageCase { "UiOnAnUnknownRoute", { "ui", "nowhere" }, 2, "no screen named nowhere" },
@@ -221,16 +230,18 @@ private:
 TEST(UiCommandsTest, SnapshotWaitsForTheScreensLoadsWithinItsLimit)
 {
     kinora::testing::UiTestEnvironment env;
+    sim::Server service;
+    ASSERT_TRUE(service.start().ok());
     platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "ArrivingScreen", [] { return std::make_shared<LoadingScreen>(true); });
     platform::ui::Storyboard::registerScene("SnapshotTestStoryboard", "StuckScreen", [] { return std::make_shared<LoadingScreen>(false); });
 
     YCAppDelegate::setSharedDelegate(nullptr);
-    const auto arrived = runKinora(env, { "snapshot", "ArrivingScreen", "--tree" });
+    const auto arrived = runKinora(env, { "--service", service.baseUrl(), "snapshot", "ArrivingScreen", "--tree" });
     EXPECT_EQ(arrived.status, 0) << arrived.err;
     EXPECT_NE(arrived.out.find("Label #arrived"), std::string::npos) << "the picture is taken after the content arrived:\n" << arrived.out;
 
     YCAppDelegate::setSharedDelegate(nullptr);
-    const auto stuck = runKinora(env, { "snapshot", "StuckScreen", "--tree", "--timeout", "1" });
+    const auto stuck = runKinora(env, { "--service", service.baseUrl(), "snapshot", "StuckScreen", "--tree", "--timeout", "1" });
     EXPECT_EQ(stuck.status, 1);
     EXPECT_NE(stuck.err.find("did not finish loading within 1 seconds"), std::string::npos) << stuck.err;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/gdata/Entry.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kinora {
+
+// Makes the screen that opens a video from a list. Until the video detail screen exists
+// this is a placeholder; whoever builds the detail screen replaces the factory.
+class KNVideoScreens {
+public:
+    using Factory = std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay)>;
+
+    static std::shared_ptr<platform::ui::ViewController> newVideoDetailViewController(std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay);
+    static void setFactory(Factory);
+
+    // The channel page of a channel entry or a user ID, and the comment composer (a reply
+    // when the comment is given). Null until the screens that make them are built: the
+    // lists then push nothing.
+    using ChannelFactory = std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<const platform::gdata::Entry> channel, const std::string& userId)>;
+    using CommentFactory = std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<const platform::gdata::Entry> video, std::shared_ptr<const platform::gdata::Entry> replyTo)>;
+    static std::shared_ptr<platform::ui::ViewController> newChannelDetailViewController(std::shared_ptr<const platform::gdata::Entry> channel, const std::string& userId);
+    static void setChannelFactory(ChannelFactory);
+    static std::shared_ptr<platform::ui::ViewController> newCommentEditViewController(std::shared_ptr<const platform::gdata::Entry> video, std::shared_ptr<const platform::gdata::Entry> replyTo);
+    static void setCommentFactory(CommentFactory);
+};
+
+} // namespace kinora
