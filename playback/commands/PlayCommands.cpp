@@ -76,6 +76,8 @@ void registerPlayCommands(platform::cli::CommandRegistry& registry)
             });
             loop.run();
         }
+        if (!session->failure().empty())
+            return context.fail(session->failure());
         return status.value_or(platform::cli::kFailure);
     });
     play->add_option("ID", options->ids, "Video IDs or links (default: the whole library)");

@@ -144,7 +144,11 @@ void PlaySession::fail(const std::string& message)
     json document { { "event", "error" }, { "message", message } };
     if (m_controller)
         document["index"] = m_controller->currIndex();
-    line(dump(document), "Playback failed: " + message);
+    // Text mode says it once, on standard error, as every command's failure; JSON keeps the
+    // event in the stream as well.
+    if (m_options.json)
+        m_out << dump(document) << '\n' << std::flush;
+    m_failure = "Playback failed: " + message;
     finish(1);
 }
 

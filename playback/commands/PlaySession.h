@@ -38,6 +38,8 @@ public:
 
     void handleKey(char);
     std::optional<int> exitStatus() const { return m_status; }
+    // Why the run failed, for the one line on standard error; empty unless it did.
+    const std::string& failure() const { return m_failure; }
     YCAVPlayerController* controller() const { return m_controller.get(); }
 
     void playerControllerDidChangePlaybackState(YCAVPlayerController&, int state) override;
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<YCAVPlayerController> m_controller;
     platform::Timer m_positionTimer;
     std::optional<int> m_status;
+    std::string m_failure;
 };
 
 } // namespace kinora

@@ -258,6 +258,8 @@ struct CommandCase {
     int status;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayCommandRefusals : public PlayCommandTest, public ::testing::WithParamInterface<CommandCase> { };
 
 TEST_P(PlayCommandRefusals, WrongUsageIsTwoAndWhatCannotPlayIsOne)
@@ -272,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayCommandRefusals,
     ::testing::Values(CommandCase { "badRepeat", { "play", "--repeat", "twice" }, 2 },
         CommandCase { "startOutside", { "play", "--folder", "Trips", "--start", "2" }, 2 },
         CommandCase { "negativeStart", { "play", "--start", "-1" }, 2 }, CommandCase { "twoSources", { "play", "--folder", "Trips", "--playlist", "Mix" }, 2 },
-        CommandCase { "unknownFolder", { "play", "--folder", "Nowhere" }, 1 }, CommandCase { "noBackend", { "play" }, 1 }),
+        CommandCase { "unknownFolder", { "play", "--folder", "Nowhere" }, 1 }, CommandCase { "notMedia", { "play" }, 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayCommandTest, ABrokenFileEndsTheRunWithStatusOneAndAJsonLine)
