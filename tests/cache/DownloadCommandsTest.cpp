@@ -400,6 +400,8 @@ struct RealDownloadCase {
     const char* extension;
 };
 
+void PrintTo(const RealDownloadCase& c, std::ostream* out) { *out << c.quality; }
+
 class RealMediaDownloadTest : public DownloadCommandsTest, public ::testing::WithParamInterface<RealDownloadCase> {
 };
 

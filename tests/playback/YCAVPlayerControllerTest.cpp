@@ -150,6 +150,8 @@ struct FinishCase {
     bool finished;
 };
 
+void PrintTo(const FinishCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayerControllerFinish : public PlayerControllerTest, public ::testing::WithParamInterface<FinishCase> { };
 
 TEST_P(PlayerControllerFinish, CountsAVideoFinishedInItsLastSecondOnlyWhilePlaying)
@@ -177,6 +179,8 @@ struct EndCase {
     int index;
     int state;
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerControllerQueueEnd : public PlayerControllerTest, public ::testing::WithParamInterface<EndCase> { };
 
@@ -218,6 +222,8 @@ struct StepCase {
     bool restarted; // the position went back to 0 on the same entry
     bool queueEnded;
 };
+
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerControllerStep : public PlayerControllerTest, public ::testing::WithParamInterface<StepCase> { };
 
@@ -327,6 +333,8 @@ struct RepeatCycleCase {
     int count;
     std::vector<std::vector<std::string>> steps; // the reports of each increment
 };
+
+void PrintTo(const RepeatCycleCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerControllerRepeatCycle : public PlayerControllerTest, public ::testing::WithParamInterface<RepeatCycleCase> { };
 

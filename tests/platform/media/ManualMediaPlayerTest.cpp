@@ -97,6 +97,8 @@ struct MotionCase {
     double expected;
 };
 
+void PrintTo(const MotionCase& c, std::ostream* out) { *out << c.name; }
+
 class ManualMediaPlayerMotion : public ManualMediaPlayerTest, public ::testing::WithParamInterface<MotionCase> { };
 
 TEST_P(ManualMediaPlayerMotion, PositionMovesByRateTimesManualTime)

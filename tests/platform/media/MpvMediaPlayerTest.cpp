@@ -160,6 +160,8 @@ struct Source {
     bool soundOutput; // the desktop's output, which falls back to silence without a device
 };
 
+void PrintTo(const Source& c, std::ostream* out) { *out << c.name; }
+
 class MpvPlayToEndTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<Source> {
 };
 
@@ -194,6 +196,8 @@ struct SeekCase {
     bool beforeLoaded;
     double to;
 };
+
+void PrintTo(const SeekCase& c, std::ostream* out) { *out << c.name; }
 
 class MpvSeekTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<SeekCase> {
 };
@@ -239,6 +243,8 @@ struct BrokenCase {
     std::function<std::string(MpvMediaPlayerTest&)> url;
     bool opens; // plays for a while before the failure
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 
 class MpvBrokenMediaTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<BrokenCase> {
 public:
@@ -317,6 +323,8 @@ struct ScanCase {
     bool stopsAtStart;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
 class MpvScanTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<ScanCase> {
 };
 
@@ -363,6 +371,8 @@ struct ProbeCase {
     std::function<std::string(MpvMediaPlayerTest&)> url;
     double expected; // -1: no duration
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
 
 class DurationProbeTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<ProbeCase> {
 };
@@ -415,6 +425,8 @@ struct ReplaceCase {
     const char* name;
     bool whilePlaying; // else before the first item has loaded
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
 
 class MpvReplaceTest : public MpvMediaPlayerTest, public ::testing::WithParamInterface<ReplaceCase> {
 public:

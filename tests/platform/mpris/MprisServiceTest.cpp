@@ -197,6 +197,8 @@ struct CommandCase {
     int subtype; // 0: answered without any event
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.method; }
+
 class MprisCommands : public MprisServiceTest, public ::testing::WithParamInterface<CommandCase> { };
 
 TEST_P(MprisCommands, EachCommandReachesTheMainLoopAsARemoteControlEvent)

@@ -32,6 +32,8 @@ struct ScrubCase {
     double speed;
 };
 
+void PrintTo(const ScrubCase& c, std::ostream* out) { *out << c.name; }
+
 class ScrubbingSpeed : public PlayerComponentsTest, public ::testing::WithParamInterface<ScrubCase> { };
 
 // The track is 223 - 23 = 200 points long: 100 points sideways is half the range at full speed.

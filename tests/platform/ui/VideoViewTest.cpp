@@ -95,6 +95,8 @@ struct CompositingCase {
     bool composited;
 };
 
+void PrintTo(const CompositingCase& c, std::ostream* out) { *out << c.name; }
+
 class VideoViewTest : public ::testing::TestWithParam<CompositingCase> {
 protected:
     VideoViewTest() { Screen::configure(UserInterfaceIdiom::Phone); }
@@ -144,6 +146,8 @@ struct LayerCase {
     int frameWidth, frameHeight;
     Rect picture;
 };
+
+void PrintTo(const LayerCase& c, std::ostream* out) { *out << c.name; }
 
 class VideoLayerTest : public ::testing::TestWithParam<LayerCase> {
 protected:

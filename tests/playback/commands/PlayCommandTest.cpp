@@ -42,6 +42,8 @@ struct QueueCase {
     long status; // the exit status of a refusal
 };
 
+void PrintTo(const QueueCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayQueueCases : public PlayQueueTest, public ::testing::WithParamInterface<QueueCase> { };
 
 TEST_P(PlayQueueCases, SelectsTheFinishedVideosOfTheSourceInItsOrder)
@@ -161,6 +163,8 @@ struct KeyCase {
     int rate;
     std::optional<int> exit;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class PlaySessionKeys : public PlaySessionTest, public ::testing::WithParamInterface<KeyCase> { };
 

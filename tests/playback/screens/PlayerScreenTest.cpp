@@ -96,6 +96,8 @@ struct ScanCase {
     std::vector<std::pair<double, std::string>> labelAt; // seconds held, rate label
 };
 
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayerScanning : public PlayerScreenTest, public ::testing::WithParamInterface<ScanCase> { };
 
 TEST_P(PlayerScanning, HoldingScansFasterEveryFourSecondsUpTo32x)
@@ -142,6 +144,8 @@ struct StepCase {
     int expected; // -1: the queue ended and the screen went
 };
 
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayerStepping : public PlayerScreenTest, public ::testing::WithParamInterface<StepCase> { };
 
 TEST_P(PlayerStepping, AQuickTapStepsThroughTheQueue)
@@ -172,6 +176,8 @@ struct ScrubCase {
     double vertical;
     std::string label;
 };
+
+void PrintTo(const ScrubCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerScrubbing : public PlayerScreenTest, public ::testing::WithParamInterface<ScrubCase> { };
 
@@ -385,6 +391,8 @@ struct RemoteCase {
     int subtype;
     std::vector<std::string> calls;
 };
+
+void PrintTo(const RemoteCase& c, std::ostream* out) { *out << c.name; }
 
 class RemoteControls : public ::testing::TestWithParam<RemoteCase> { };
 

@@ -56,6 +56,8 @@ struct PeriodCase {
     std::vector<std::string> periods;
 };
 
+void PrintTo(const PeriodCase& c, std::ostream* out) { *out << c.name; }
+
 class PeriodTest : public BrowseScreensTest, public ::testing::WithParamInterface<PeriodCase> { };
 
 TEST_P(PeriodTest, EachPeriodSegmentAsksForItsPeriodAndTrendingForNone)
@@ -150,6 +152,8 @@ struct CategoryFeedCase {
     int segment;
     std::string path;
 };
+
+void PrintTo(const CategoryFeedCase& c, std::ostream* out) { *out << c.name; }
 
 class CategoryFeedTest : public BrowseScreensTest, public ::testing::WithParamInterface<CategoryFeedCase> { };
 

@@ -46,6 +46,8 @@ struct DeviceCase {
     UserInterfaceIdiom idiom;
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.name; }
+
 class ListDelegatesDeviceTest : public ListDelegatesTest, public ::testing::WithParamInterface<DeviceCase> { };
 
 TEST_P(ListDelegatesDeviceTest, ChannelRowsShowTitleDescriptionAndUploads)
@@ -175,6 +177,8 @@ struct ActivityCase {
     std::string type;
     std::string text;
 };
+
+void PrintTo(const ActivityCase& c, std::ostream* out) { *out << c.type; }
 
 class ActivityTypeTest : public ::testing::TestWithParam<ActivityCase> { };
 

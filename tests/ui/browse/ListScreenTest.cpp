@@ -71,6 +71,8 @@ struct ScrollCase {
     bool scrollLoads;
 };
 
+void PrintTo(const ScrollCase& c, std::ostream* out) { *out << c.name; }
+
 class ScrollLoadsMoreTest : public ListScreenTest, public ::testing::WithParamInterface<ScrollCase> { };
 
 TEST_P(ScrollLoadsMoreTest, ScrollingToTheEndLoadsTheNextPageWhereTheDeviceAndPreferenceSaySo)
@@ -139,6 +141,8 @@ struct IndicatorCase {
     std::string feed;
     bool noResultsText;
 };
+
+void PrintTo(const IndicatorCase& c, std::ostream* out) { *out << c.name; }
 
 class IndicatorTest : public ListScreenTest, public ::testing::WithParamInterface<IndicatorCase> { };
 
@@ -246,6 +250,8 @@ struct DeleteCase {
     bool validToken;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
+
 class DeleteTest : public ListScreenTest, public ::testing::WithParamInterface<DeleteCase> { };
 
 TEST_P(DeleteTest, DeletingAnEntryRemovesItsRowAtOnceAndAFailureSaysSo)
@@ -347,6 +353,8 @@ struct RatingCase {
     bool green;
     std::string text;
 };
+
+void PrintTo(const RatingCase& c, std::ostream* out) { *out << c.name; }
 
 class RatingTest : public ::testing::TestWithParam<RatingCase> { };
 

@@ -31,6 +31,8 @@ struct DeviceCase {
     UserInterfaceIdiom idiom;
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.name; }
+
 class VideoRowsTest : public BrowseTest, public ::testing::WithParamInterface<DeviceCase> {
 protected:
     std::shared_ptr<YCBaseListViewController> showList(const std::string& path)
