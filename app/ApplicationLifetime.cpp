@@ -1,14 +1,11 @@
 #include "app/ApplicationLifetime.h"
 
+#include "app/KNAllScenes.h"
 #include "app/KNAppDelegate.h"
 #include "cache/StoreServices.h"
 #include "service/YCYouTubeSessionService.h"
-#include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCAppearance.h"
-#include "ui/browse/KNBrowseScenes.h"
-#include "ui/settings/YCSettingsScenes.h"
 #include "ui/signin/KNSignInScreens.h"
-#include "playback/screens/YCPlaybackScenes.h"
 
 namespace kinora {
 
@@ -30,10 +27,7 @@ std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options
     if (options.withScreens) {
         hooks.skinCustomStyles = [] {
             YCAppearance::skinCustomStyles();
-            KNScenes::registerScenes();
-            registerSettingsScenes();
-            registerPlaybackScenes();
-            registerBrowseScenes();
+            registerAllScenes();
         };
         YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
         hooks.registerAudioSession = [weakDelegate] {

@@ -1,5 +1,6 @@
 #include "ui/commands/UiCommands.h"
 
+#include "app/KNAllScenes.h"
 #include "app/KNAppDelegate.h"
 #include "app/KNLinkHandoff.h"
 #include "app/KNWindowLaunch.h"
@@ -23,9 +24,6 @@
 #include "ui/chrome/YCContentLoading.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCSplashViewController.h"
-#include "ui/browse/KNBrowseScenes.h"
-#include "ui/settings/YCSettingsScenes.h"
-#include "playback/screens/YCPlaybackScenes.h"
 
 #include <cxxabi.h>
 
@@ -60,9 +58,7 @@ struct SnapshotOptions {
 std::string sceneList()
 {
     std::string list;
-    registerSettingsScenes();
-    registerPlaybackScenes();
-    registerBrowseScenes();
+    registerAllScenes();
     for (const auto& id : Storyboard::storyboardWithName(KNScenes::kCommonStoryboardPhone)->sceneIdentifiers())
         list += (list.empty() ? "" : ", ") + id;
     return list;
@@ -89,10 +85,7 @@ std::shared_ptr<ViewController> makeSceneScreen(const std::string& identifier)
 
 bool isSceneIdentifier(const std::string& screen)
 {
-    KNScenes::registerScenes();
-    registerSettingsScenes();
-    registerPlaybackScenes();
-    registerBrowseScenes();
+    registerAllScenes();
     for (const auto& name : Storyboard::storyboardNames())
         if (Storyboard::storyboardWithName(name)->hasScene(screen))
             return true;
@@ -183,10 +176,7 @@ int snapshot(CommandContext& context, const SnapshotOptions& options)
     }
     if (options.out.empty() && !options.tree)
         return context.fail("say where the picture goes (--out FILE.png) or ask for --tree", platform::cli::kUsage);
-    KNScenes::registerScenes();
-    registerSettingsScenes();
-    registerPlaybackScenes();
-    registerBrowseScenes();
+    registerAllScenes();
     const bool scene = isSceneIdentifier(options.screen);
     if (!scene && !KNRoutes::find(options.screen))
         return context.fail("no screen named " + platform::cli::terminalSafe(options.screen) + " (routes: " + routeList() + "; scenes: " + sceneList() + ")",
@@ -249,10 +239,7 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
             context.out() << "handed the link to the Kinora window already running\n";
         return platform::cli::kSuccess;
     }
-    KNScenes::registerScenes();
-    registerSettingsScenes();
-    registerPlaybackScenes();
-    registerBrowseScenes();
+    registerAllScenes();
     const bool scene = !options.route.empty() && isSceneIdentifier(options.route);
     if (!options.route.empty() && !scene && !KNRoutes::find(options.route))
         return context.fail("no screen named " + platform::cli::terminalSafe(options.route) + " (routes: " + routeList() + "; scenes: " + sceneList() + ")",

@@ -1,0 +1,18 @@
+#include "app/KNAllScenes.h"
+
+#include "playback/screens/YCPlaybackScenes.h"
+#include "ui/browse/KNBrowseScenes.h"
+#include "ui/chrome/KNScenes.h"
+#include "ui/settings/YCSettingsScenes.h"
+
+namespace kinora {
+
+void registerAllScenes()
+{
+    KNScenes::registerScenes();
+    registerSettingsScenes();
+    registerPlaybackScenes();
+    registerBrowseScenes();
+}
+
+} // namespace kinora
