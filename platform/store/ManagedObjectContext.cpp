@@ -578,9 +578,15 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         sql += " WHERE ";
         request.predicate->appendSql(*entity, sql, parameters);
     }
+    // Without a limit every matching row is read anyway, and sorting the objects here
+    // (in the order ORDER BY gives, see compareObjects) costs less than SQLite's sorter,
+    // which carries whole rows. Key order alone is what a table scan gives for free.
+    const bool sortHere = !request.fetchLimit && !spec.attributes.empty();
     sql += " ORDER BY ";
-    for (std::size_t i = 0; i < spec.attributes.size(); ++i)
-        sql += "t." + quoted(entity->attributes()[spec.attributes[i]].name) + (spec.orders[i] == SortOrder::Ascending ? " ASC, " : " DESC, ");
+    if (!sortHere) {
+        for (std::size_t i = 0; i < spec.attributes.size(); ++i)
+            sql += "t." + quoted(entity->attributes()[spec.attributes[i]].name) + (spec.orders[i] == SortOrder::Ascending ? " ASC, " : " DESC, ");
+    }
     sql += "t.Z_PK ASC";
     if (request.fetchLimit)
         sql += " LIMIT " + std::to_string(request.fetchLimit + skippedRows);
@@ -612,7 +618,7 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         results.push_back(std::move(object));
     }
 
-    if (!dirty.empty()) {
+    if (sortHere || !dirty.empty()) {
         results.insert(results.end(), dirty.begin(), dirty.end());
         std::sort(results.begin(), results.end(), [&](const auto& a, const auto& b) { return detail::compareObjects(*a, *b, spec) < 0; });
     }
