@@ -80,22 +80,23 @@ std::vector<std::string> columnNames(const EntityDescription& entity)
     return names;
 }
 
-Value readColumn(const Statement& statement, int column, AttributeType type)
+Value readColumn(const Statement& statement, int index, AttributeType type)
 {
-    if (statement.isNull(column))
+    const Statement::Column column = statement.column(index);
+    if (column.isNull())
         return {};
     switch (type) {
     case AttributeType::String:
-        return Value(statement.textColumn(column));
+        return Value(column.text());
     case AttributeType::Integer32:
     case AttributeType::Integer64:
-        return Value(statement.integerColumn(column));
+        return Value(column.integer());
     case AttributeType::Double:
-        return Value(statement.doubleColumn(column));
+        return Value(column.real());
     case AttributeType::Boolean:
-        return Value(statement.integerColumn(column) != 0);
+        return Value(column.integer() != 0);
     case AttributeType::Date:
-        return Value(detail::secondsToDate(statement.doubleColumn(column)));
+        return Value(detail::secondsToDate(column.real()));
     }
     return {};
 }
