@@ -125,7 +125,7 @@ void ManagedObjectContext::orderDidChange(ManagedObject& object)
 void ManagedObjectContext::setToOneKey(ManagedObject& object, std::size_t slot, std::int64_t key)
 {
     object.m_toOne[slot] = key;
-    object.m_changed.toOne[slot] = true;
+    object.m_changed.toOne.set(slot);
 }
 
 void ManagedObjectContext::scheduleProcessing()
@@ -267,7 +267,7 @@ Status ManagedObjectContext::writeChanges(std::map<std::pair<const EntityDescrip
     }
     for (const auto& [object, slot] : laterReferences) {
         ColumnMask mask(object->entity());
-        mask.toOne[slot] = true;
+        mask.toOne.set(slot);
         if (auto updated = m_store->updateRow(*object, mask, resolveKey); !updated)
             return updated.error();
     }
@@ -822,7 +822,7 @@ Status ManagedObjectContext::setToOne(ManagedObject& object, const RelationshipD
                 if (!key)
                     return key.error();
                 object.m_orderKeys[relationship.slot] = *key;
-                object.m_changed.orderKeys[relationship.slot] = true;
+                object.m_changed.orderKeys.set(relationship.slot);
             }
             if (auto& list = target->m_toMany[inverse.slot])
                 list->push_back(object.m_primaryKey);
@@ -867,7 +867,7 @@ Status ManagedObjectContext::addToMany(ManagedObject& parent, const Relationship
         if (!member || member->m_orderKeys[inverse.slot] == static_cast<std::int64_t>(i))
             continue;
         member->m_orderKeys[inverse.slot] = static_cast<std::int64_t>(i);
-        member->m_changed.orderKeys[inverse.slot] = true;
+        member->m_changed.orderKeys.set(inverse.slot);
         orderDidChange(*member);
     }
     m_nextOrderKeys.erase(std::make_pair(&inverse, parent.m_primaryKey));
