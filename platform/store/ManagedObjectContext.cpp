@@ -620,7 +620,7 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
 
     if (sortHere || !dirty.empty()) {
         results.insert(results.end(), dirty.begin(), dirty.end());
-        std::sort(results.begin(), results.end(), [&](const auto& a, const auto& b) { return detail::compareObjects(*a, *b, spec) < 0; });
+        detail::sortObjects(results, spec);
     }
     if (request.fetchLimit && results.size() > request.fetchLimit)
         results.resize(request.fetchLimit);
