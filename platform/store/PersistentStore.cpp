@@ -80,25 +80,33 @@ std::vector<std::string> columnNames(const EntityDescription& entity)
     return names;
 }
 
-Value readColumn(const Statement& statement, int index, AttributeType type)
+// Appends the column's value, made in place: rows are read by the thousand.
+void appendColumn(std::vector<Value>& values, const Statement& statement, int index, AttributeType type)
 {
     const Statement::Column column = statement.column(index);
-    if (column.isNull())
-        return {};
+    if (column.isNull()) {
+        values.emplace_back();
+        return;
+    }
     switch (type) {
     case AttributeType::String:
-        return Value(column.text());
+        values.emplace_back(column.text());
+        return;
     case AttributeType::Integer32:
     case AttributeType::Integer64:
-        return Value(column.integer());
+        values.emplace_back(column.integer());
+        return;
     case AttributeType::Double:
-        return Value(column.real());
+        values.emplace_back(column.real());
+        return;
     case AttributeType::Boolean:
-        return Value(column.integer() != 0);
+        values.emplace_back(column.integer() != 0);
+        return;
     case AttributeType::Date:
-        return Value(detail::secondsToDate(column.real()));
+        values.emplace_back(detail::secondsToDate(column.real()));
+        return;
     }
-    return {};
+    values.emplace_back();
 }
 
 // Row IDs are never given twice (AUTOINCREMENT): a process that still holds a deleted row's
@@ -318,8 +326,9 @@ void PersistentStore::readRow(const Statement& statement, ManagedObject& object)
     const EntityDescription& entity = object.entity();
     int column = 0;
     object.m_primaryKey = statement.integerColumn(column++);
-    for (std::size_t i = 0; i < entity.attributes().size(); ++i)
-        object.m_values[i] = readColumn(statement, column++, entity.attributes()[i].type);
+    object.m_values.clear();
+    for (const auto& attribute : entity.attributes())
+        appendColumn(object.m_values, statement, column++, attribute.type);
     for (const auto& relationship : entity.relationships()) {
         if (!relationship.isToMany())
             object.m_toOne[relationship.slot] = statement.integerColumn(column++);
