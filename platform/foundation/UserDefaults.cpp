@@ -262,8 +262,18 @@ bool UserDefaults::synchronize()
     auto disk = readDisk(m_file);
     Dictionary merged;
     if (disk.values) {
-        merged = std::move(*disk.values);
+        merged = *disk.values;
         apply(changes, merged);
+        // The file says so already (a launch sets the same values again): writing it
+        // again would only cost the syncs.
+        if (disk.stamp.exists && merged == *disk.values) {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_pending, [upTo](const auto& entry) { return entry.second.sequence <= upTo; });
+            m_values = std::move(merged);
+            apply(m_pending, m_values);
+            m_stamp = disk.stamp;
+            return true;
+        }
     } else {
         // Nothing of the damaged file can be merged; what this process knows is the best
         // there is, and the damaged file is kept.

@@ -57,23 +57,22 @@ std::optional<Value> coerce(AttributeType type, Value value)
 } // namespace
 
 ColumnMask::ColumnMask(const EntityDescription& entity)
-    : attributes(entity.attributes().size(), false)
-    , toOne(entity.toOneCount(), false)
-    , orderKeys(entity.toOneCount(), false)
+    : attributes(entity.attributes().size())
+    , toOne(entity.toOneCount())
+    , orderKeys(entity.toOneCount())
 {
 }
 
 bool ColumnMask::any() const
 {
-    auto set = [](const std::vector<bool>& bits) { return std::find(bits.begin(), bits.end(), true) != bits.end(); };
-    return set(attributes) || set(toOne) || set(orderKeys);
+    return attributes.any() || toOne.any() || orderKeys.any();
 }
 
 void ColumnMask::clear()
 {
-    std::fill(attributes.begin(), attributes.end(), false);
-    std::fill(toOne.begin(), toOne.end(), false);
-    std::fill(orderKeys.begin(), orderKeys.end(), false);
+    attributes.clear();
+    toOne.clear();
+    orderKeys.clear();
 }
 
 ManagedObject::ManagedObject(const EntityDescription& entity)
@@ -102,7 +101,7 @@ Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
     if (*coerced == m_values[attributeIndex])
         return success();
     m_values[attributeIndex] = std::move(*coerced);
-    m_changed.attributes[attributeIndex] = true;
+    m_changed.attributes.set(attributeIndex);
     if (m_context)
         m_context->objectDidChange(*this);
     return success();

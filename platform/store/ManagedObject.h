@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/foundation/Value.h"
+#include "platform/store/ColumnFlags.h"
 #include "platform/store/EntityDescription.h"
 
 #include <cstdint>
@@ -18,9 +19,9 @@ class ManagedObjectContext;
 // Which columns of an object's row differ from what its context last read or wrote: the
 // attributes, the to-one relationships and their list positions, by index and slot.
 struct ColumnMask {
-    std::vector<bool> attributes;
-    std::vector<bool> toOne;
-    std::vector<bool> orderKeys;
+    ColumnFlags attributes;
+    ColumnFlags toOne;
+    ColumnFlags orderKeys;
 
     ColumnMask() = default;
     explicit ColumnMask(const EntityDescription&);

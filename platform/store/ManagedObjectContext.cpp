@@ -125,7 +125,7 @@ void ManagedObjectContext::orderDidChange(ManagedObject& object)
 void ManagedObjectContext::setToOneKey(ManagedObject& object, std::size_t slot, std::int64_t key)
 {
     object.m_toOne[slot] = key;
-    object.m_changed.toOne[slot] = true;
+    object.m_changed.toOne.set(slot);
 }
 
 void ManagedObjectContext::scheduleProcessing()
@@ -267,7 +267,7 @@ Status ManagedObjectContext::writeChanges(std::map<std::pair<const EntityDescrip
     }
     for (const auto& [object, slot] : laterReferences) {
         ColumnMask mask(object->entity());
-        mask.toOne[slot] = true;
+        mask.toOne.set(slot);
         if (auto updated = m_store->updateRow(*object, mask, resolveKey); !updated)
             return updated.error();
     }
@@ -578,9 +578,15 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         sql += " WHERE ";
         request.predicate->appendSql(*entity, sql, parameters);
     }
+    // Without a limit every matching row is read anyway, and sorting the objects here
+    // (in the order ORDER BY gives, see compareObjects) costs less than SQLite's sorter,
+    // which carries whole rows. Key order alone is what a table scan gives for free.
+    const bool sortHere = !request.fetchLimit && !spec.attributes.empty();
     sql += " ORDER BY ";
-    for (std::size_t i = 0; i < spec.attributes.size(); ++i)
-        sql += "t." + quoted(entity->attributes()[spec.attributes[i]].name) + (spec.orders[i] == SortOrder::Ascending ? " ASC, " : " DESC, ");
+    if (!sortHere) {
+        for (std::size_t i = 0; i < spec.attributes.size(); ++i)
+            sql += "t." + quoted(entity->attributes()[spec.attributes[i]].name) + (spec.orders[i] == SortOrder::Ascending ? " ASC, " : " DESC, ");
+    }
     sql += "t.Z_PK ASC";
     if (request.fetchLimit)
         sql += " LIMIT " + std::to_string(request.fetchLimit + skippedRows);
@@ -612,9 +618,9 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         results.push_back(std::move(object));
     }
 
-    if (!dirty.empty()) {
+    if (sortHere || !dirty.empty()) {
         results.insert(results.end(), dirty.begin(), dirty.end());
-        std::sort(results.begin(), results.end(), [&](const auto& a, const auto& b) { return detail::compareObjects(*a, *b, spec) < 0; });
+        detail::sortObjects(results, spec);
     }
     if (request.fetchLimit && results.size() > request.fetchLimit)
         results.resize(request.fetchLimit);
@@ -816,7 +822,7 @@ Status ManagedObjectContext::setToOne(ManagedObject& object, const RelationshipD
                 if (!key)
                     return key.error();
                 object.m_orderKeys[relationship.slot] = *key;
-                object.m_changed.orderKeys[relationship.slot] = true;
+                object.m_changed.orderKeys.set(relationship.slot);
             }
             if (auto& list = target->m_toMany[inverse.slot])
                 list->push_back(object.m_primaryKey);
@@ -861,7 +867,7 @@ Status ManagedObjectContext::addToMany(ManagedObject& parent, const Relationship
         if (!member || member->m_orderKeys[inverse.slot] == static_cast<std::int64_t>(i))
             continue;
         member->m_orderKeys[inverse.slot] = static_cast<std::int64_t>(i);
-        member->m_changed.orderKeys[inverse.slot] = true;
+        member->m_changed.orderKeys.set(inverse.slot);
         orderDidChange(*member);
     }
     m_nextOrderKeys.erase(std::make_pair(&inverse, parent.m_primaryKey));

@@ -80,24 +80,33 @@ std::vector<std::string> columnNames(const EntityDescription& entity)
     return names;
 }
 
-Value readColumn(const Statement& statement, int column, AttributeType type)
+// Appends the column's value, made in place: rows are read by the thousand.
+void appendColumn(std::vector<Value>& values, const Statement& statement, int index, AttributeType type)
 {
-    if (statement.isNull(column))
-        return {};
+    const Statement::Column column = statement.column(index);
+    if (column.isNull()) {
+        values.emplace_back();
+        return;
+    }
     switch (type) {
     case AttributeType::String:
-        return Value(statement.textColumn(column));
+        values.emplace_back(column.text());
+        return;
     case AttributeType::Integer32:
     case AttributeType::Integer64:
-        return Value(statement.integerColumn(column));
+        values.emplace_back(column.integer());
+        return;
     case AttributeType::Double:
-        return Value(statement.doubleColumn(column));
+        values.emplace_back(column.real());
+        return;
     case AttributeType::Boolean:
-        return Value(statement.integerColumn(column) != 0);
+        values.emplace_back(column.integer() != 0);
+        return;
     case AttributeType::Date:
-        return Value(detail::secondsToDate(statement.doubleColumn(column)));
+        values.emplace_back(detail::secondsToDate(column.real()));
+        return;
     }
-    return {};
+    values.emplace_back();
 }
 
 // Row IDs are never given twice (AUTOINCREMENT): a process that still holds a deleted row's
@@ -317,8 +326,9 @@ void PersistentStore::readRow(const Statement& statement, ManagedObject& object)
     const EntityDescription& entity = object.entity();
     int column = 0;
     object.m_primaryKey = statement.integerColumn(column++);
-    for (std::size_t i = 0; i < entity.attributes().size(); ++i)
-        object.m_values[i] = readColumn(statement, column++, entity.attributes()[i].type);
+    object.m_values.clear();
+    for (const auto& attribute : entity.attributes())
+        appendColumn(object.m_values, statement, column++, attribute.type);
     for (const auto& relationship : entity.relationships()) {
         if (!relationship.isToMany())
             object.m_toOne[relationship.slot] = statement.integerColumn(column++);

@@ -131,6 +131,22 @@ std::string Statement::textColumn(int column) const
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
 }
 
+// The value is SQLite's "unprotected" kind, which is only unsafe across threads; a
+// statement is used from one thread.
+Statement::Column Statement::column(int column) const { return Column(sqlite3_column_value(m_statement, column)); }
+
+bool Statement::Column::isNull() const { return sqlite3_value_type(m_value) == SQLITE_NULL; }
+std::int64_t Statement::Column::integer() const { return sqlite3_value_int64(m_value); }
+double Statement::Column::real() const { return sqlite3_value_double(m_value); }
+
+std::string Statement::Column::text() const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
+    if (!text)
+        return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(m_value)));
+}
+
 Error Statement::lastError() const
 {
     const int code = sqlite3_extended_errcode(m_database);

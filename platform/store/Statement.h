@@ -9,6 +9,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace platform {
 
@@ -47,6 +48,25 @@ public:
     std::int64_t integerColumn(int column) const;
     double doubleColumn(int column) const;
     std::string textColumn(int column) const;
+
+    // One column of the current row, read like the calls above but looked up once (each
+    // of those looks the column up again). Valid until the next step or reset.
+    class Column {
+    public:
+        bool isNull() const;
+        std::int64_t integer() const;
+        double real() const;
+        std::string text() const;
+
+    private:
+        friend class Statement;
+        explicit Column(sqlite3_value* value)
+            : m_value(value)
+        {
+        }
+        sqlite3_value* m_value;
+    };
+    Column column(int column) const;
 
 private:
     Error lastError() const;

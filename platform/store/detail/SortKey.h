@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -35,5 +36,8 @@ SortKey makeSortKey(const ManagedObject&, const SortSpec&);
 // deleted row whose key SQLite gave again, by the object).
 int compareSortKeys(const SortKey&, const SortKey&, const SortSpec&);
 int compareObjects(const ManagedObject&, const ManagedObject&, const SortSpec&);
+// Sorts in compareObjects' order. When the first attribute holds numbers or dates (as
+// the large lists' do), each object's value is read out once, not at every comparison.
+void sortObjects(std::vector<std::shared_ptr<ManagedObject>>&, const SortSpec&);
 
 } // namespace platform::detail

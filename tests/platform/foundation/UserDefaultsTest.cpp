@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -259,6 +260,33 @@ TEST_F(UserDefaultsTest, ARemovalHereIsNotUndoneByAnotherProcess)
     auto reopened = UserDefaults::open(file());
     EXPECT_FALSE(reopened->hasKey("KN_KEY_REGION"));
     EXPECT_EQ(reopened->objectForKey("UserDefaultCacheDestination").stringValue(), "Music");
+}
+
+// Setting what the file holds already leaves the file as it is: no rewrite, no syncs.
+TEST_F(UserDefaultsTest, ChangesTheFileHoldsAlreadyAreNotWrittenAgain)
+{
+    auto defaults = UserDefaults::open(file());
+    defaults->setObject("Germany", "KN_KEY_REGION");
+    ASSERT_TRUE(defaults->synchronize());
+    const auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(file().c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const auto written = inode();
+
+    auto again = UserDefaults::open(file());
+    again->setObject("Germany", "KN_KEY_REGION");
+    again->removeObject("KN_KEY_NEVER_SET");
+    EXPECT_TRUE(again->synchronize());
+    EXPECT_EQ(inode(), written) << "the file was replaced";
+    EXPECT_EQ(again->objectForKey("KN_KEY_REGION").stringValue(), "Germany");
+
+    // A real change is written, and a later change after the skipped one still is.
+    again->setObject("France", "KN_KEY_REGION");
+    EXPECT_TRUE(again->synchronize());
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(UserDefaults::open(file())->objectForKey("KN_KEY_REGION").stringValue(), "France");
 }
 
 TEST_F(UserDefaultsTest, GettersSeeAnotherProcessesWrite)
