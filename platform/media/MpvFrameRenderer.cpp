@@ -84,34 +84,56 @@ void MpvFrameRenderer::waitUntilTaken()
 
 void MpvFrameRenderer::setVideoSize(int width, int height)
 {
-    m_videoWidth = width;
-    m_videoHeight = height;
+    const bool changed = m_videoWidth.exchange(width) != width;
+    if ((m_videoHeight.exchange(height) != height || changed) && width > 0 && height > 0)
+        requestRedraw();
 }
 
 void MpvFrameRenderer::setOutputSize(int width, int height)
 {
-    m_outputWidth = std::max(width, 0);
-    m_outputHeight = std::max(height, 0);
+    const bool changed = m_outputWidth.exchange(std::max(width, 0)) != std::max(width, 0);
+    if (m_outputHeight.exchange(std::max(height, 0)) != std::max(height, 0) || changed)
+        requestRedraw();
+}
+
+void MpvFrameRenderer::requestRedraw()
+{
+    // A picture drawn before the size was known (or for another view size) stays on
+    // screen while paused unless it is drawn again at the new size.
+    {
+        const std::lock_guard frames(m_frameMutex);
+        if (m_serial == 0)
+            return; // nothing drawn yet: the first picture comes at the right size
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_redrawPending = true;
+    }
+    m_wake.notify_one();
 }
 
 void MpvFrameRenderer::run()
 {
     for (;;) {
+        bool redraw = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_updatePending || m_stop; });
+            m_wake.wait(lock, [&] { return m_updatePending || m_redrawPending || m_stop; });
             if (m_stop)
                 return;
             m_updatePending = false;
+            redraw = std::exchange(m_redrawPending, false);
         }
-        if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
+        const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+        if (newFrame || redraw)
             renderOne();
     }
 }
 
 void MpvFrameRenderer::renderOne()
 {
-    int width = m_videoWidth, height = m_videoHeight;
+    const int videoWidth = m_videoWidth, videoHeight = m_videoHeight;
+    int width = videoWidth, height = videoHeight;
     if (width <= 0 || height <= 0)
         width = 16, height = 16; // mpv still wants a frame drawn; nothing is shown of it
     const int outWidth = m_outputWidth, outHeight = m_outputHeight;
@@ -157,6 +179,11 @@ void MpvFrameRenderer::renderOne()
     m_spare = std::move(frame);
     if (m_onFrame)
         m_onFrame();
+    // A size that changed while this picture was drawn is drawn again at once.
+    if (videoWidth != m_videoWidth || videoHeight != m_videoHeight || outWidth != m_outputWidth || outHeight != m_outputHeight) {
+        const std::lock_guard lock(m_mutex);
+        m_redrawPending = true;
+    }
 }
 
 } // namespace platform::media

@@ -34,6 +34,7 @@ public:
     std::shared_ptr<const VideoFrame> currentFrame() const;
     // The picture's size as mpv displays it; set from the event thread.
     void setVideoSize(int width, int height);
+    void requestRedraw();
     // 0 × 0: the video's own size.
     void setOutputSize(int width, int height);
 
@@ -50,6 +51,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_updatePending { false }; // guarded by m_mutex
+    bool m_redrawPending { false }; // guarded by m_mutex: the size changed, draw the last picture again
     bool m_stop { false }; // guarded by m_mutex
     std::atomic<bool> m_stopping { false }; // ends a wait for the view too
 
