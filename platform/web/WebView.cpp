@@ -44,6 +44,16 @@ std::string WebView::resolveURL(const std::string& base, const std::string& loca
     return resolved.get();
 }
 
+void WebView::setAllowsInlineMediaPlayback(bool allows)
+{
+    m_allowsInlineMediaPlayback = allows;
+}
+
+void WebView::setMediaPlaybackRequiresUserAction(bool required)
+{
+    m_mediaPlaybackRequiresUserAction = required;
+}
+
 void WebView::loadRequest(net::HttpRequest request)
 {
     stopLoading();
