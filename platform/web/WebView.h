@@ -4,8 +4,10 @@
 #include "platform/net/HttpFetch.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
+#include "platform/web/InlineMediaPlayer.h"
 #include "platform/web/WebViewDelegate.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,7 +30,7 @@ class WebView : public std::enable_shared_from_this<WebView> {
 public:
     static constexpr int kMaximumRedirects = 20;
 
-    WebView() = default;
+    WebView();
     ~WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
@@ -69,6 +71,10 @@ private:
     net::HttpResponse m_response;
     std::string m_currentURL;
     bool m_hidden { false };
+    void updateMediaPlayback();
+
+    std::shared_ptr<InlineMediaPlayer> m_inlinePlayer;
+    std::uint64_t m_loadGeneration { 0 };
     bool m_allowsInlineMediaPlayback { false };
     bool m_mediaPlaybackRequiresUserAction { true };
 };
