@@ -79,12 +79,23 @@ private:
             // With a src attribute the element's <source> children are ignored.
             add(element, src);
         } else {
-            for (const auto* child = video->children; child; child = child->next)
-                if (isElement(child, "source"))
-                    add(element, attribute(child, "src"));
+            addSources(element, video->children);
         }
         if (!element.candidates.empty())
             m_elements.push_back(std::move(element));
+    }
+
+    // The HTML parser knows no empty <source> element, so a second <source> ends up inside
+    // the first: every <source> below the <video> counts, in document order.
+    void addSources(PageMediaElement& element, const xmlNode* node)
+    {
+        for (; node; node = node->next) {
+            if (isElement(node, "video"))
+                continue;
+            if (isElement(node, "source"))
+                add(element, attribute(node, "src"));
+            addSources(element, node->children);
+        }
     }
 
     void add(PageMediaElement& element, const std::string& location)
