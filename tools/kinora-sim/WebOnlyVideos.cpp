@@ -7,19 +7,34 @@ namespace sim {
 
 namespace {
 
+// How a page offers the second item.
+enum class Offer { SourceChildren, SrcAttribute, OtherMedia, Nothing };
+
 struct Fixed {
     const char* id;
     const char* title;
     int seconds;
     Playability playability;
+    Offer offer;
+    const char* mediaOf; // the video whose stream the page offers second
 };
 
 constexpr Fixed kFixed[] = {
-    { WebOnlyVideos::kAdvert, "Advertisement", 30, Playability::Normal },
-    { WebOnlyVideos::kSourceChildren, "Only on the watch page (source elements)", 95, Playability::Fails },
-    { WebOnlyVideos::kSrcAttribute, "Only on the watch page (src attribute)", 75, Playability::Fails },
-    { WebOnlyVideos::kWrongDuration, "Only on the watch page (wrong length)", 150, Playability::Fails },
+    { WebOnlyVideos::kAdvert, "Advertisement", 30, Playability::Normal, Offer::Nothing, nullptr },
+    { WebOnlyVideos::kSourceChildren, "Only on the watch page (source elements)", 95, Playability::Fails, Offer::SourceChildren, WebOnlyVideos::kSourceChildren },
+    { WebOnlyVideos::kSrcAttribute, "Only on the watch page (src attribute)", 75, Playability::Fails, Offer::SrcAttribute, WebOnlyVideos::kSrcAttribute },
+    { WebOnlyVideos::kWrongDuration, "Only on the watch page (wrong length)", 150, Playability::Fails, Offer::OtherMedia, WebOnlyVideos::kSourceChildren },
+    { WebOnlyVideos::kWithinTolerance, "Only on the watch page (5 % short)", 100, Playability::Fails, Offer::OtherMedia, WebOnlyVideos::kSourceChildren },
+    { WebOnlyVideos::kBeyondTolerance, "Only on the watch page (7 % short)", 102, Playability::Fails, Offer::OtherMedia, WebOnlyVideos::kSourceChildren },
 };
+
+const Fixed* fixedVideo(std::string_view videoId)
+{
+    for (const auto& fixed : kFixed)
+        if (videoId == fixed.id)
+            return &fixed;
+    return nullptr;
+}
 
 // A stream address relative to the site, as the page writes it.
 std::string streamPath(std::string_view secret, std::string_view videoId, int itag)
@@ -60,25 +75,23 @@ std::vector<Video> WebOnlyVideos::make(const std::string& uploader, const std::s
 
 bool WebOnlyVideos::contains(std::string_view videoId)
 {
-    for (const auto& fixed : kFixed)
-        if (videoId == fixed.id)
-            return true;
-    return false;
+    return fixedVideo(videoId) != nullptr;
 }
 
 std::string WebOnlyVideos::watchPageMedia(std::string_view videoId, std::string_view secret, bool autoplay)
 {
-    if (!contains(videoId) || videoId == kAdvert)
+    const auto* fixed = fixedVideo(videoId);
+    if (!fixed || fixed->offer == Offer::Nothing)
         return {};
     std::string media = videoElement("ad", "class='ad' src='" + AtomWriter::escape(streamPath(secret, kAdvert, 18)) + "'", autoplay);
-    if (videoId == kSourceChildren) {
-        const auto refused = streamPath("not the secret", kSourceChildren, 18);
+    const auto stream = AtomWriter::escape(streamPath(secret, fixed->mediaOf, 18));
+    if (fixed->offer == Offer::SourceChildren) {
+        // A browser passes over a source that does not open; the media host refuses this one.
+        const auto refused = AtomWriter::escape(streamPath("not the secret", fixed->mediaOf, 18));
         media += videoElement("movie_player", "", autoplay,
-            "<source src='" + AtomWriter::escape(refused) + "' type='video/mp4'><source src='" + AtomWriter::escape(streamPath(secret, kSourceChildren, 18)) + "' type='video/mp4'>");
-    } else if (videoId == kSrcAttribute) {
-        media += videoElement("movie_player", "src='" + AtomWriter::escape(streamPath(secret, kSrcAttribute, 18)) + "'", autoplay);
+            "<source src='" + refused + "' type='video/mp4'><source src='" + stream + "' type='video/mp4'>");
     } else {
-        media += videoElement("movie_player", "src='" + AtomWriter::escape(streamPath(secret, kSourceChildren, 18)) + "'", autoplay);
+        media += videoElement("movie_player", "src='" + stream + "'", autoplay);
     }
     return media;
 }

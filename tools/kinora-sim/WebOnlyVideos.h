@@ -23,6 +23,11 @@ public:
     // 150 s by its entry, but its page offers the advertisement and then the 95-second
     // media of kSourceChildren: never media of the right duration.
     static constexpr const char* kWrongDuration = "WebNoMatch1";
+    // 100 s and 102 s by their entries; their pages offer the advertisement and then the
+    // 95-second media of kSourceChildren: 5 s short is within 5 % of 100 s, 7 s short is
+    // not within 5 % of 102 s (even with the difference cut to whole seconds).
+    static constexpr const char* kWithinTolerance = "WebEdge0100";
+    static constexpr const char* kBeyondTolerance = "WebEdge0102";
 
     // The records, appended to a catalogue after everything it generated.
     static std::vector<Video> make(const std::string& uploader, const std::string& category, platform::Date published);
