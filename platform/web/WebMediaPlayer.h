@@ -3,6 +3,8 @@
 #include "platform/foundation/Notification.h"
 #include "platform/web/WebMediaItem.h"
 
+#include <utility>
+
 namespace platform::web {
 
 class WebView;
