@@ -1,6 +1,8 @@
 #include "platform/web/WebView.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpFetcher.h"
+#include "platform/web/PageMedia.h"
 
 #include <curl/curl.h>
 
@@ -9,6 +11,7 @@ namespace platform::web {
 namespace {
 
 constexpr const char* kDomain = "WebView";
+constexpr const char* kBlankPage = "about:blank";
 
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -25,9 +28,15 @@ bool isRedirect(long status)
 
 } // namespace
 
+WebView::WebView()
+    : m_inlinePlayer(std::make_shared<InlineMediaPlayer>(*this))
+{
+}
+
 WebView::~WebView()
 {
     stopLoading();
+    m_inlinePlayer->clear();
 }
 
 std::string WebView::resolveURL(const std::string& base, const std::string& location)
@@ -44,14 +53,53 @@ std::string WebView::resolveURL(const std::string& base, const std::string& loca
     return resolved.get();
 }
 
+void WebView::setAllowsInlineMediaPlayback(bool allows)
+{
+    m_allowsInlineMediaPlayback = allows;
+    updateMediaPlayback();
+}
+
+void WebView::setMediaPlaybackRequiresUserAction(bool required)
+{
+    m_mediaPlaybackRequiresUserAction = required;
+    updateMediaPlayback();
+}
+
+void WebView::updateMediaPlayback()
+{
+    m_inlinePlayer->setAllowed(m_allowsInlineMediaPlayback && !m_mediaPlaybackRequiresUserAction);
+}
+
 void WebView::loadRequest(net::HttpRequest request)
 {
     stopLoading();
-    navigate(std::move(request), WebViewNavigationType::Other, 0);
+    m_inlinePlayer->clear();
+    if (request.url != kBlankPage) {
+        navigate(std::move(request), WebViewNavigationType::Other, 0);
+        return;
+    }
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::Other))
+        return;
+    // The empty page needs no request; its start and finish still arrive after this call,
+    // as a loaded page's would, unless another load begins first.
+    m_currentURL = kBlankPage;
+    m_response = {};
+    RunLoop::performOnMain([weakThis = weak_from_this(), generation = m_loadGeneration] {
+        const auto self = weakThis.lock();
+        if (!self || self->m_loadGeneration != generation)
+            return;
+        if (auto delegate = self->m_delegate.lock())
+            delegate->webViewDidStartLoad(*self);
+        if (self->m_loadGeneration != generation)
+            return;
+        if (auto delegate = self->m_delegate.lock())
+            delegate->webViewDidFinishLoad(*self);
+    });
 }
 
 void WebView::stopLoading()
 {
+    ++m_loadGeneration;
     if (m_fetch)
         m_fetch->cancel();
     m_fetch.reset();
@@ -96,6 +144,9 @@ void WebView::received(Result<net::HttpResponse> response, int redirects)
         navigate(net::HttpRequest::get(next), WebViewNavigationType::Other, redirects + 1);
         return;
     }
+    // The page's media is known before the delegate hears of it; it is opened later, on
+    // the run loop, so a delegate that loads another page meanwhile ends it unseen.
+    m_inlinePlayer->setPage(findPageMedia(m_response.body, m_currentURL));
     if (delegate)
         delegate->webViewDidFinishLoad(*this);
 }

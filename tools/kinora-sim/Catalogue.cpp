@@ -1,5 +1,7 @@
 #include "tools/kinora-sim/Catalogue.h"
 
+#include "tools/kinora-sim/WebOnlyVideos.h"
+
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringUtilities.h"
 #include "tools/kinora-sim/Random.h"
@@ -202,6 +204,9 @@ Catalogue::Catalogue(std::uint64_t seed, Tables tables, Date referenceTime)
     generateMovies(random);
     generateComments(random);
     generateAccounts(random);
+    // After everything random, so the generated world is the same with them as without.
+    for (auto& video : WebOnlyVideos::make(m_users[1].id, m_tables.categories.front().code, m_referenceTime - std::chrono::hours(24 * 30)))
+        m_webOnlyVideos.push_back(std::move(video));
 }
 
 void Catalogue::generateUsers(Random& random)
@@ -454,7 +459,12 @@ void Catalogue::generateAccounts(Random& random)
 const Video* Catalogue::video(std::string_view id) const
 {
     const auto found = m_videoIndex.find(std::string(id));
-    return found == m_videoIndex.end() ? nullptr : &m_videos[found->second];
+    if (found != m_videoIndex.end())
+        return &m_videos[found->second];
+    for (const auto& video : m_webOnlyVideos)
+        if (video.id == id)
+            return &video;
+    return nullptr;
 }
 
 Video* Catalogue::video(std::string_view id)

@@ -43,6 +43,7 @@ public:
     // The account a sign-in through the stand-in's OAuth pages gets.
     const std::string& defaultUser() const { return m_users.front().id; }
 
+    // The listed videos; video() also finds the unlisted ones of WebOnlyVideos.
     const std::vector<Video>& videos() const { return m_videos; }
     const Video* video(std::string_view id) const;
     Video* video(std::string_view id);
@@ -93,6 +94,7 @@ private:
     std::unordered_map<std::string, std::size_t> m_userIndex;
     std::vector<Video> m_videos;
     std::unordered_map<std::string, std::size_t> m_videoIndex;
+    std::vector<Video> m_webOnlyVideos;
     std::map<std::string, std::vector<Comment>, std::less<>> m_comments;
     std::map<std::string, Playlist, std::less<>> m_playlists;
     std::map<std::string, Account, std::less<>> m_accounts;

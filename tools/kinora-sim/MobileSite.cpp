@@ -3,6 +3,7 @@
 #include "tools/kinora-sim/AtomWriter.h"
 #include "tools/kinora-sim/StreamFormats.h"
 #include "tools/kinora-sim/UrlCoding.h"
+#include "tools/kinora-sim/WebOnlyVideos.h"
 
 #include <httplib.h>
 
@@ -64,6 +65,12 @@ void MobileSite::watch(const httplib::Request& request, httplib::Response& respo
         response.set_content(page("YouTube", "<p>This video is unavailable.</p>"), "text/html; charset=utf-8");
         return;
     }
+    const bool autoplay = UrlCoding::value(query, "autoplay") == "1";
+    if (const auto media = WebOnlyVideos::watchPageMedia(video->id, m_state.signatureSecret(), autoplay); !media.empty()) {
+        response.set_content(page(video->title + " - YouTube", "<div id='player'>" + media + "</div><h1>" + AtomWriter::escape(video->title) + "</h1>"),
+            "text/html; charset=utf-8");
+        return;
+    }
     // The decoy: the first short clip whose length differs from the video's by far more
     // than any tolerance a client could use to recognise the real one.
     const Video* decoy = nullptr;
@@ -72,7 +79,6 @@ void MobileSite::watch(const httplib::Request& request, httplib::Response& respo
             decoy = &candidate;
             break;
         }
-    const bool autoplay = UrlCoding::value(query, "autoplay") == "1";
     const auto secret = m_state.signatureSecret();
     std::string body = "<div id='player'>";
     if (decoy)
