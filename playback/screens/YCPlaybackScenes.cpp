@@ -84,6 +84,11 @@ void registerPlaybackScenes()
     KNRoutes::add({ "player", "player", open });
     KNRoutes::add({ "player:", "player:carousel", open });
 
+    registerVideoDetailScreens();
+}
+
+void registerVideoDetailScreens()
+{
     KNVideoScreens::setFactory([](std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay) -> std::shared_ptr<platform::ui::ViewController> {
         auto screen = std::make_shared<YCVideoDetailViewController>();
         screen->setVideo(std::move(video));
