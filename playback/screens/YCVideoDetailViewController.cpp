@@ -18,7 +18,9 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/VideoView.h"
+#include "platform/ui/Window.h"
 #include "playback/YCActivePlayer.h"
 #include "playback/screens/YCVideoInfoViewController.h"
 #include "service/FeedAddresses.h"
@@ -128,6 +130,12 @@ void YCVideoDetailViewController::viewDidLoad()
 
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> { m_imageView, m_playButton, m_spinner, m_buttonsToolBar, m_playerSpinner })
         m_moviePlayerContainer->addSubview(v);
+    auto doubleTap = std::make_shared<TapGestureRecognizer>([weak = std::weak_ptr(me)](GestureRecognizer&) {
+        if (auto screen = weak.lock())
+            screen->toggleFullscreen();
+    });
+    doubleTap->setNumberOfTapsRequired(2);
+    m_moviePlayerContainer->addGestureRecognizer(doubleTap);
 
     m_innerTabBar = std::make_shared<SegmentedControl>();
     m_innerTabBar->setAccessibilityIdentifier("InnerTabBar");
@@ -283,9 +291,70 @@ void YCVideoDetailViewController::viewWillAppear(bool animated)
         m_playback->tryToPlay();
 }
 
+void YCVideoDetailViewController::viewDidAppear(bool animated)
+{
+    YCAdsDisplayViewController::viewDidAppear(animated);
+    if (auto* window = view()->window()) {
+        window->setKeyHandler([weak = weak_from_this()](Key key, unsigned modifiers) {
+            auto screen = std::static_pointer_cast<YCVideoDetailViewController>(weak.lock());
+            return screen && screen->handleKey(key, modifiers);
+        });
+    }
+}
+
+bool YCVideoDetailViewController::handleKey(Key key, unsigned modifiers)
+{
+    const auto& player = m_playback->moviePlayerController();
+    if (!player || modifiers != KeyModifierNone)
+        return false;
+    if (key == Key::F) {
+        toggleFullscreen();
+        return true;
+    }
+    if (key == Key::Escape && player->isFullscreen()) {
+        player->setFullscreen(false, true);
+        return true;
+    }
+    return false;
+}
+
+void YCVideoDetailViewController::toggleFullscreen()
+{
+    if (const auto& player = m_playback->moviePlayerController())
+        player->setFullscreen(!player->isFullscreen(), true);
+}
+
+void YCVideoDetailViewController::movieFullscreenDidChange(bool fullscreen)
+{
+    if (fullscreen) {
+        auto* window = view()->window();
+        if (!window || m_fullscreenWindow)
+            return;
+        m_fullscreenWindow = window;
+        window->setFullscreen(true);
+        window->addSubview(m_moviePlayerContainer);
+        m_moviePlayerContainer->setFrame(window->bounds());
+        m_moviePlayerContainer->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+        layoutForSize(container()->bounds().size);
+        return;
+    }
+    if (!m_fullscreenWindow)
+        return;
+    m_fullscreenWindow->setFullscreen(false);
+    m_fullscreenWindow = nullptr;
+    m_moviePlayerContainer->setAutoresizingMask(AutoresizingNone);
+    container()->insertSubviewAtIndex(m_moviePlayerContainer, 0);
+    view()->setNeedsLayout();
+    layoutForSize(container()->bounds().size);
+}
+
 void YCVideoDetailViewController::viewWillDisappear(bool animated)
 {
     YCAdsDisplayViewController::viewWillDisappear(animated);
+    if (const auto& player = m_playback->moviePlayerController(); player && player->isFullscreen())
+        player->setFullscreen(false, false);
+    if (auto* window = view()->window())
+        window->setKeyHandler({});
     if (m_downloadActionSheet && m_downloadActionSheet->isVisible())
         m_downloadActionSheet->dismissWithClickedButtonIndex(m_downloadActionSheet->cancelButtonIndex(), false);
 }
@@ -338,7 +407,10 @@ void YCVideoDetailViewController::layoutForSize(Size size)
         if (m_iPadInfoViewController)
             m_iPadInfoViewController->view()->setHidden(true);
     }
-    m_moviePlayerContainer->setFrame(player);
+    if (m_fullscreenWindow)
+        player = m_fullscreenWindow->bounds();
+    else
+        m_moviePlayerContainer->setFrame(player);
     m_innerTabBar->setHidden(!pagesShown);
     m_tabViewContainer->setHidden(!pagesShown);
     m_innerTabBar->setFrame(segments.insetBy(6, 6));

@@ -2,6 +2,7 @@
 
 #include "platform/gdata/Entry.h"
 #include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/Key.h"
 #include "playback/YCPlayback.h"
 #include "playback/YCVideoDetailPlayback.h"
 #include "service/YCYoutubeServiceDelegate.h"
@@ -22,6 +23,7 @@ class ImageView;
 class Label;
 class SegmentedControl;
 class VideoView;
+class Window;
 }
 
 namespace kinora {
@@ -66,8 +68,15 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
+
+    // Full screen (F, a double-click on the picture; Escape leaves): the player's full
+    // screen, shown as the window covering the display with the picture alone in it.
+    void toggleFullscreen();
+    void movieFullscreenDidChange(bool) override;
+    bool handleKey(platform::ui::Key, unsigned modifiers);
 
     // Handlers.
     void didTapOnPlay(platform::ui::Control&);
@@ -163,6 +172,8 @@ protected:
     std::vector<std::string> m_pageTitles;
     int m_currentPage { -1 };
     bool m_fetchingVideo { false };
+    // The window the picture went full screen in, while it is.
+    platform::ui::Window* m_fullscreenWindow { nullptr };
     std::shared_ptr<YCYoutubeService> m_service;
 
 private:

@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Window.h"
 #include "playback/screens/YCPlaybackScenes.h"
 #include "playback/screens/YCVideoDetailViewController.h"
 #include "playback/screens/YCVideoInfoViewController.h"
@@ -264,6 +265,47 @@ TEST_F(VideoDetailTest, AddingToWatchLaterTellsTheApplication)
     ASSERT_TRUE(waitFor([&] { return added == 1; }));
     EXPECT_EQ(alertTitles().back(), localized("Video_Added"));
 }
+
+struct FullscreenCase {
+    std::string name;
+    bool byKey; // F, else a double-click on the picture
+};
+
+void PrintTo(const FullscreenCase& c, std::ostream* os) { *os << c.name; }
+
+class FullscreenTest : public VideoDetailTest, public ::testing::WithParamInterface<FullscreenCase> { };
+
+TEST_P(FullscreenTest, ThePictureFillsTheWindowAndEscapeLeaves)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    show(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->playback().moviePlayerController() != nullptr; }));
+    std::vector<std::string> seen;
+    std::vector<platform::ObserverToken> tokens;
+    for (const char* name : { kMoviePlayerWillEnterFullscreenNotification, kMoviePlayerDidEnterFullscreenNotification, kMoviePlayerWillExitFullscreenNotification,
+             kMoviePlayerDidExitFullscreenNotification })
+        tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(name, [&seen, name](const auto&) { seen.push_back(name); }));
+    auto& window = driver().window();
+    const auto inside = screen->moviePlayerContainer()->frame();
+    if (GetParam().byKey)
+        EXPECT_TRUE(window.keyDown(platform::ui::Key::F, 0));
+    else
+        EXPECT_TRUE(driver().doubleTap(screen->moviePlayerContainer()));
+    driver().settle();
+    EXPECT_TRUE(window.isFullscreen());
+    EXPECT_TRUE(screen->playback().moviePlayerController()->isFullscreen());
+    EXPECT_EQ(screen->moviePlayerContainer()->frame(), window.bounds());
+    EXPECT_TRUE(window.keyDown(platform::ui::Key::Escape, 0));
+    driver().settle();
+    EXPECT_FALSE(window.isFullscreen());
+    EXPECT_FALSE(screen->playback().moviePlayerController()->isFullscreen());
+    EXPECT_EQ(screen->moviePlayerContainer()->frame(), inside);
+    EXPECT_EQ(seen, (std::vector<std::string> { kMoviePlayerWillEnterFullscreenNotification, kMoviePlayerDidEnterFullscreenNotification,
+                        kMoviePlayerWillExitFullscreenNotification, kMoviePlayerDidExitFullscreenNotification }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FullscreenTest, ::testing::Values(FullscreenCase { "KeyF", true }, FullscreenCase { "DoubleClick", false }),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(VideoDetailTest, TheRouteOpensTheScreenAndListsOpenIt)
 {
