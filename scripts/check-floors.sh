@@ -6,7 +6,8 @@
 #   2 service/  cache/     the subsystems
 #   3 playback/
 #   4 ui/chrome/           the screens' common chrome
-#   5 ui/settings/ ui/signin/ ui/browse/ ui/library/ playback/screens/
+#   5 ui/settings/ ui/signin/ ui/browse/ ui/library/
+#   5.5 playback/screens/  (its detail screen shows lists of ui/browse as pages)
 #   6 app/  and every commands/ folder: the application delegate and the command line
 # tests/, tools/ and bench/ may use any floor.
 set -eu
@@ -28,7 +29,7 @@ function floor(f) {
     if (f == "playback") return 3
     if (f == "app" || f ~ /\/commands$/) return 6
     if (f == "ui/chrome") return 4
-    if (f == "playback/screens") return 5
+    if (f == "playback/screens") return 5.5
     if (f ~ /^ui\//) return 5
     return -1
 }
@@ -40,7 +41,7 @@ function floor(f) {
     if (floor(to) < 0) next # system or third-party header
     if (floor(from) < 0) { printf "%s: not on any floor\n", file; bad = 1; next }
     if (from == to || floor(to) < floor(from) || floor(from) == 6) next
-    printf "%s includes %s: floor %d (%s) may not use floor %d (%s)\n", file, header, floor(from), from, floor(to), to
+    printf "%s includes %s: floor %s (%s) may not use floor %s (%s)\n", file, header, floor(from), from, floor(to), to
     bad = 1
 }
 END { exit bad }

@@ -66,6 +66,8 @@ Key keyFor(SDL_Keycode sym)
         return Key::V;
     case SDLK_x:
         return Key::X;
+    case SDLK_f:
+        return Key::F;
     default:
         return Key::Other;
     }
@@ -116,6 +118,9 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     shell->m_sdlRenderer = SDL_CreateRenderer(shell->m_sdlWindow, -1, 0);
     if (!shell->m_sdlRenderer)
         return Error(kDomain, 3, std::string("The renderer could not be created: ") + SDL_GetError());
+    window->setFullscreenHandler([sdlWindow = shell->m_sdlWindow](bool fullscreen) {
+        SDL_SetWindowFullscreen(sdlWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    });
     shell->m_wakeEventType = SDL_RegisterEvents(1);
     auto wake = std::make_shared<WakeState>();
     wake->type = shell->m_wakeEventType;
@@ -151,6 +156,8 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
 
 SdlWindowShell::~SdlWindowShell()
 {
+    if (m_window)
+        m_window->setFullscreenHandler({});
     VideoView::setCompositedByShell(false);
     for (auto& video : m_videoTextures)
         if (video.texture)

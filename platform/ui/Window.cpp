@@ -260,11 +260,26 @@ std::optional<Rect> Window::textInputRect() const
 
 // Keyboard ----------------------------------------------------------------------------
 
+void Window::setFullscreen(bool fullscreen)
+{
+    if (fullscreen == m_fullscreen)
+        return;
+    m_fullscreen = fullscreen;
+    if (m_fullscreenHandler)
+        m_fullscreenHandler(fullscreen);
+}
+
 bool Window::keyDown(Key key, unsigned modifiers)
 {
     const auto keep = shared_from_this();
     if (auto* editable = editableFirstResponder(); editable && editable->handleEditingKey(key, modifiers))
         return true;
+    if (m_keyHandler) {
+        // A copy: the handler may replace itself.
+        const auto handler = m_keyHandler;
+        if (handler(key, modifiers))
+            return true;
+    }
     if (key == Key::Left && (modifiers & KeyModifierAlt)) {
         auto navigation = visibleNavigationController();
         if (!navigation || navigation->viewControllers().size() < 2)

@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,15 @@ public:
     // Home/End scroll the focused or hovered list, Alt-Left goes back. Returns whether
     // the key did something.
     bool keyDown(Key, unsigned modifiers);
+    // A screen's own keys (a player's F and Escape), asked after the text being edited and
+    // before the window's; returns whether it took the key. Empty: none.
+    using KeyHandler = std::function<bool(Key, unsigned modifiers)>;
+    void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
+    // Whether the window covers the whole display; the shell that shows it follows through
+    // its handler (headless windows only keep the flag).
+    bool isFullscreen() const { return m_fullscreen; }
+    void setFullscreen(bool);
+    void setFullscreenHandler(std::function<void(bool)> handler) { m_fullscreenHandler = std::move(handler); }
     // The view Tab has moved to (drawn with a focus ring), if it is still on screen.
     std::shared_ptr<View> keyboardFocus() const;
     void setKeyboardFocus(const std::shared_ptr<View>&);
@@ -126,6 +136,9 @@ private:
     int m_lastTapCount { 0 };
     std::weak_ptr<View> m_keyboardFocus;
     std::optional<Point> m_pointer;
+    KeyHandler m_keyHandler;
+    std::function<void(bool)> m_fullscreenHandler;
+    bool m_fullscreen { false };
 };
 
 } // namespace platform::ui

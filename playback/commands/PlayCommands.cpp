@@ -3,6 +3,11 @@
 #include "platform/cli/TerminalKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MediaPlayerFactory.h"
+#include "cache/KNVideo.h"
+#include "cache/YCCoreDataCacheService.h"
+#include "core/VideoArguments.h"
+#include "playback/commands/InterruptSignal.h"
+#include "playback/commands/OnlinePlaySession.h"
 #include "playback/commands/PlayQueue.h"
 #include "playback/commands/PlaySession.h"
 
@@ -24,6 +29,7 @@ struct PlayOptions {
     bool shuffle { false };
     bool noVideo { false };
     bool json { false };
+    std::string quality;
 };
 
 // The running application's services when there are any, otherwise the store under the
@@ -41,18 +47,55 @@ int repeatModeOf(const std::string& name)
     return name == "all" ? 1 : name == "one" ? 2 : 0;
 }
 
+// One video the library does not have plays online, as the detail screen plays it.
+int playOnline(CommandContext& context, const PlayOptions& options, const std::string& videoID, StoreServices store)
+{
+    OnlinePlaySession::Options sessionOptions;
+    sessionOptions.json = options.json || context.json();
+    sessionOptions.noVideo = options.noVideo;
+    if (!options.quality.empty())
+        sessionOptions.qualityCode = KNVideo::qualityCodeofQuality(options.quality);
+    std::optional<int> status;
+    auto& loop = platform::RunLoop::main();
+    const auto session = OnlinePlaySession::start(videoID, sessionOptions, std::move(store), context.out(), [&status, &loop](int result) {
+        status = result;
+        loop.stop();
+    });
+    if (!status) {
+        const std::weak_ptr<OnlinePlaySession> weak = session;
+        const platform::cli::TerminalKeys keys([weak](char key) {
+            if (const auto alive = weak.lock())
+                alive->handleKey(key);
+        });
+        const InterruptSignal interrupt([weak] {
+            if (const auto alive = weak.lock())
+                alive->quit();
+        });
+        loop.run();
+    }
+    if (!session->failure().empty())
+        return context.fail(session->failure());
+    return status.value_or(platform::cli::kFailure);
+}
+
 } // namespace
 
 void registerPlayCommands(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<PlayOptions>();
-    auto* play = registry.addCommand("play", "Play downloaded videos (keys: space pause, n next, p previous, q quit)", [options](CommandContext& context) {
+    auto* play = registry.addCommand("play", "Play downloaded videos, or one video online (keys: space pause, n next, p previous, q quit)", [options](CommandContext& context) {
         PlayQueueRequest request { options->ids, std::nullopt, std::nullopt };
         if (!options->folder.empty())
             request.folder = options->folder;
         if (!options->playlist.empty())
             request.playlist = options->playlist;
-        auto queue = playQueue(services(), request);
+        auto store = services();
+        if (options->ids.size() == 1 && !request.folder && !request.playlist) {
+            const auto ids = VideoArguments::videoIDs(options->ids);
+            if (ids && ids->size() == 1 && !store.cache->isVideoWithIDAdded(ids->front()))
+                return playOnline(context, *options, ids->front(), store);
+        }
+        auto queue = playQueue(store, request);
         if (!queue)
             return context.fail(queue.error().localizedDescription(), int(queue.error().code()));
         if (options->start < 0 || options->start >= int(queue->size()))
@@ -88,6 +131,8 @@ void registerPlayCommands(platform::cli::CommandRegistry& registry)
     play->add_flag("--shuffle", options->shuffle, "Play the queue in random order");
     play->add_flag("--no-video", options->noVideo, "Play the sound only");
     play->add_flag("--json", options->json, "Print a JSON line for every event");
+    play->add_option("--quality", options->quality, "Online: the stream quality wanted (default: the playback preference)")
+        ->check(CLI::IsMember({ "240p", "360p", "720p", "1080p" }));
 }
 
 } // namespace kinora

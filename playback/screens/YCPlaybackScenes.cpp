@@ -9,6 +9,9 @@
 #include "platform/ui/Storyboard.h"
 #include "playback/screens/YCAVPlayerPlaceholderViewController.h"
 #include "playback/screens/YCAVPlayerViewController.h"
+#include "playback/screens/YCVideoDetailViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "ui/browse/KNVideoScreens.h"
 #include "ui/chrome/KNRoutes.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/KNTabBarController.h"
@@ -80,6 +83,32 @@ void registerPlaybackScenes()
     };
     KNRoutes::add({ "player", "player", open });
     KNRoutes::add({ "player:", "player:carousel", open });
+
+    registerVideoDetailScreens();
+}
+
+void registerVideoDetailScreens()
+{
+    KNVideoScreens::setFactory([](std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay) -> std::shared_ptr<platform::ui::ViewController> {
+        auto screen = std::make_shared<YCVideoDetailViewController>();
+        screen->setVideo(std::move(video));
+        screen->setAutoPlay(autoPlay);
+        return screen;
+    });
+    // `video:ID` fetches the entry and shows it on the featured tab, without playing.
+    KNRoutes::add({ "video:", "video:ID", [](KNTabBarController& tabBar, const std::string& videoID) {
+                       if (videoID.empty() || !tabBar.showTabWithScreenIdentifier("KNFeaturedViewController"))
+                           return false;
+                       auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(tabBar.selectedViewController());
+                       if (!navigation)
+                           return false;
+                       navigation->popToRootViewControllerAnimated(false);
+                       auto screen = std::make_shared<YCVideoDetailViewController>();
+                       screen->setVideoID(videoID);
+                       screen->setAutoPlay(false);
+                       navigation->pushViewController(screen, false);
+                       return true;
+                   } });
 }
 
 } // namespace kinora

@@ -7,4 +7,9 @@ namespace kinora {
 // queue when none has finished). Idempotent.
 void registerPlaybackScenes();
 
+// Makes the lists open the video detail screen and adds the route `video:ID`, which shows
+// the detail screen of an ID on the featured tab. Called by registerPlaybackScenes; safe to
+// call again (after a test put the lists' placeholder back).
+void registerVideoDetailScreens();
+
 } // namespace kinora

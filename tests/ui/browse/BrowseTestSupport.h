@@ -10,6 +10,7 @@
 #include "tests/ui/UiTestEnvironment.h"
 #include "tools/kinora-sim/Server.h"
 #include "ui/browse/KNBrowseScenes.h"
+#include "ui/browse/KNVideoScreens.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/chrome/YCNavigationController.h"
 
@@ -60,6 +61,8 @@ protected:
         session = std::make_shared<BrowseAccountSession>();
         FeedAccountSession::setShared(session);
         registerBrowseScenes();
+        // Lists open the placeholder here, even after another test installed the detail screen.
+        KNVideoScreens::setFactory(nullptr);
     }
 
     void TearDown() override

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "platform/gdata/Entry.h"
+#include "platform/ui/ActionSheetDelegate.h"
+#include "platform/ui/Key.h"
+#include "playback/YCPlayback.h"
+#include "playback/YCVideoDetailPlayback.h"
+#include "service/YCYoutubeServiceDelegate.h"
+#include "ui/chrome/YCAdsDisplayViewController.h"
+#include "ui/chrome/YCContentLoading.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+class ActionSheet;
+class ActivityIndicatorView;
+class BarButtonItem;
+class Button;
+class ImageView;
+class Label;
+class SegmentedControl;
+class VideoView;
+class Window;
+}
+
+namespace kinora {
+
+class YCBaseListViewController;
+class YCVideoInfoViewController;
+class YCYoutubeService;
+
+// Posted after the video was added to a feed (object: the screen).
+inline constexpr const char* KNVideoDetailViewControllerVideoAdded = "KNVideoDetailViewControllerVideoAdded";
+
+// The screen of one online video: the player area (thumbnail, play button, the player
+// and its toolbar of add, share, like, dislike, repeat and quality), a segment bar over
+// the pages (information, comments, more from the author, related) and the download
+// button. Opened with an entry, or with an ID whose entry it fetches first. The play
+// logic is YCVideoDetailPlayback's; this screen shows what it asks. Main thread only.
+class YCVideoDetailViewController : public YCAdsDisplayViewController,
+                                    public YCVideoDetailPlaybackView,
+                                    public YCPlayback,
+                                    public platform::ui::ActionSheetDelegate,
+                                    public YCYoutubeServiceDelegate,
+                                    public YCContentLoading {
+public:
+    static constexpr int kTagRate = 100001;
+    static constexpr int kTagAdd = 100002;
+    static constexpr int kTagFetchVideo = 100003;
+    static constexpr int kSheetAddTo = 10002;
+    static constexpr int kSheetQuality = 10003;
+    static constexpr int kSheetDownload = 10004;
+
+    YCVideoDetailViewController();
+    ~YCVideoDetailViewController() override;
+
+    // Inputs, set before the screen loads.
+    void setVideo(std::shared_ptr<const platform::gdata::Entry>);
+    const std::shared_ptr<const platform::gdata::Entry>& video() const { return m_video; }
+    void setVideoID(std::string id) { m_videoID = std::move(id); }
+    void setAutoPlay(bool);
+    void setAuthRequired(bool v) { m_authRequired = v; }
+
+    YCVideoDetailPlayback& playback() const { return *m_playback; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewWillLayoutSubviews() override;
+
+    // Full screen (F, a double-click on the picture; Escape leaves): the player's full
+    // screen, shown as the window covering the display with the picture alone in it.
+    void toggleFullscreen();
+    void movieFullscreenDidChange(bool) override;
+    bool handleKey(platform::ui::Key, unsigned modifiers);
+
+    // Handlers.
+    void didTapOnPlay(platform::ui::Control&);
+    void didTapOnRepeat(platform::ui::Control&);
+    void didTapOnQualiry(platform::ui::Control&);
+    void didTapOnAdd(platform::ui::Control&);
+    void didTapOnShare(platform::ui::Control&);
+    void didTapOnLike(platform::ui::Control&);
+    void didTapOnDislike(platform::ui::Control&);
+    void didTapOnCache();
+    void onSegmentControlValueChanged(platform::ui::Control&);
+    void setTabBarIndex(int);
+    int tabBarIndex() const;
+
+    // Downloads.
+    void showCacheButton() override;
+    void tryToDownload(const std::optional<platform::Dictionary>&) override;
+    void download(const std::optional<platform::Dictionary>&);
+    void showActionSheetForDownload();
+
+    // YCPlayback
+    void playOrPause() override { m_playback->playOrPause(); }
+    void play() override { m_playback->play(); }
+    void pause() override { m_playback->pause(); }
+    void next() override { m_playback->next(); }
+    void prev() override { m_playback->prev(); }
+
+    // YCVideoDetailPlaybackView
+    void setPlayButtonVisible(bool) override;
+    void setFetchSpinnerVisible(bool big, bool navigationBar) override;
+    void setPlayerSpinnerRunning(bool) override;
+    void setToolbarAlpha(double) override;
+    void setToolbarInPlayerArea(bool) override;
+    void placePlayer(const std::shared_ptr<YCMoviePlayerController>&) override;
+    void removePlayer(const std::shared_ptr<YCMoviePlayerController>&) override;
+    void repeatModeDidChange(bool) override;
+    void setLoadingMaskText(const std::optional<std::string>&) override;
+    void becameActivePlayer() override;
+
+    // ActionSheetDelegate
+    void clickedButtonAtIndex(platform::ui::ActionSheet&, int buttonIndex) override;
+    // YCYoutubeServiceDelegate
+    void serviceDidLoadFeed(YCYoutubeService&, const FetchedObject&, const std::optional<platform::Error>&) override;
+
+    // While the entry of an ID is being fetched.
+    bool isLoadingContent() const override { return m_fetchingVideo; }
+
+    // For tests and snapshots.
+    std::shared_ptr<platform::ui::View> moviePlayerContainer() const { return m_moviePlayerContainer; }
+    std::shared_ptr<platform::ui::View> tabViewContainer() const { return m_tabViewContainer; }
+    std::shared_ptr<platform::ui::SegmentedControl> innerTabBar() const { return m_innerTabBar; }
+    std::shared_ptr<platform::ui::Button> playButton() const { return m_playButton; }
+    std::shared_ptr<platform::ui::Label> loadingMaskView() const { return m_loadingMaskView; }
+    std::shared_ptr<platform::ui::View> buttonsToolBar() const { return m_buttonsToolBar; }
+    std::shared_ptr<platform::ui::ActionSheet> actionSheet() const { return m_actionSheet; }
+    std::shared_ptr<platform::ui::ActionSheet> downloadActionSheet() const { return m_downloadActionSheet; }
+    std::shared_ptr<platform::ui::BarButtonItem> cacheButton() const { return m_cacheButton; }
+    const std::vector<std::shared_ptr<platform::ui::ViewController>>& pages() const { return m_pages; }
+    std::shared_ptr<YCVideoInfoViewController> sideInfoViewController() const { return m_iPadInfoViewController; }
+
+protected:
+    // Which pages appear, and the first one shown.
+    virtual void initInnerTabController();
+    virtual void layoutForSize(platform::ui::Size);
+    void showPage(int index);
+
+    std::shared_ptr<const platform::gdata::Entry> m_video;
+    std::string m_videoID;
+    bool m_authRequired { false };
+    std::shared_ptr<YCVideoDetailPlayback> m_playback;
+
+    std::shared_ptr<platform::ui::View> m_moviePlayerContainer;
+    std::shared_ptr<platform::ui::ImageView> m_imageView;
+    std::shared_ptr<platform::ui::Button> m_playButton;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_spinner;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_playerSpinner;
+    std::shared_ptr<platform::ui::View> m_buttonsToolBar;
+    std::shared_ptr<platform::ui::Button> m_addButton, m_shareButton, m_likeButton, m_dislikeButton, m_repeatButton, m_qualityButton;
+    std::shared_ptr<platform::ui::Label> m_loadingMaskView;
+    std::shared_ptr<platform::ui::SegmentedControl> m_innerTabBar;
+    std::shared_ptr<platform::ui::View> m_tabViewContainer;
+    std::shared_ptr<platform::ui::VideoView> m_videoView;
+    std::shared_ptr<platform::ui::BarButtonItem> m_cacheButton;
+    std::shared_ptr<platform::ui::ActionSheet> m_actionSheet;
+    std::shared_ptr<platform::ui::ActionSheet> m_downloadActionSheet;
+
+    std::shared_ptr<YCVideoInfoViewController> m_infoViewController;
+    std::shared_ptr<YCVideoInfoViewController> m_iPadInfoViewController;
+    std::shared_ptr<YCBaseListViewController> m_commentsViewController;
+    std::shared_ptr<YCBaseListViewController> m_moreFromVideoViewController;
+    std::shared_ptr<YCBaseListViewController> m_relatedVideosViewController;
+    std::vector<std::shared_ptr<platform::ui::ViewController>> m_pages;
+    std::vector<std::string> m_pageTitles;
+    int m_currentPage { -1 };
+    bool m_fetchingVideo { false };
+    // The window the picture went full screen in, while it is.
+    platform::ui::Window* m_fullscreenWindow { nullptr };
+    std::shared_ptr<YCYoutubeService> m_service;
+
+private:
+    void fetchVideo();
+    void videoArrived();
+    void addVideoToURL(const std::string& url);
+    void rate(bool like);
+};
+
+} // namespace kinora

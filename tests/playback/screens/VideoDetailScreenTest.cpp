@@ -1,0 +1,320 @@
+#include "cache/CoreDataStack.h"
+#include "cache/KNVideoState.h"
+#include "cache/YCCoreDataHistoryService.h"
+#include "cache/YCCoreDataCacheService.h"
+#include "core/PreferenceKeys.h"
+#include "core/Preferences.h"
+#include "platform/media/ManualMediaCatalog.h"
+#include "platform/media/MediaPlayerFactory.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Window.h"
+#include "playback/screens/YCPlaybackScenes.h"
+#include "playback/screens/YCVideoDetailViewController.h"
+#include "playback/screens/YCVideoInfoViewController.h"
+#include "ui/chrome/KNRoutes.h"
+#include "platform/auth/OAuth2Authentication.h"
+#include "platform/auth/OAuth2SignInController.h"
+#include "service/KNOAuthCredentials.h"
+#include "service/YCAccountLoginRequiredAlertView.h"
+#include "service/YCYouTubeSessionService.h"
+#include "tests/ui/browse/BrowseTestSupport.h"
+
+#include <ostream>
+
+namespace kinora::testing {
+namespace {
+
+using platform::ui::UserInterfaceIdiom;
+
+class VideoDetailTest : public BrowseTest {
+protected:
+    void openScreen(UserInterfaceIdiom idiom, bool autoPlay)
+    {
+        open(idiom);
+        (void)platform::auth::OAuth2SignInController::removeAuthFromKeychainForName(KNOAuthCredentials::kKeychainItemName);
+        startStore();
+        m_catalog->setDefaultDuration(300.0);
+        m_catalog->installAsFactory();
+        server().withCatalogue([&](const sim::Catalogue& catalogue) { m_id = catalogue.videos().front().id; });
+        screen = std::make_shared<YCVideoDetailViewController>();
+        screen->setVideoID(m_id);
+        screen->setAutoPlay(autoPlay);
+    }
+
+    void TearDown() override
+    {
+        (void)platform::auth::OAuth2SignInController::removeAuthFromKeychainForName(KNOAuthCredentials::kKeychainItemName);
+        screen.reset();
+        platform::media::resetMediaPlayerFactory();
+        BrowseTest::TearDown();
+    }
+
+    // Signed in for the feed requests and for the screens' sign-in check alike.
+    void signInEverywhere()
+    {
+        const std::string token = server().issueAccessToken();
+        signIn(token);
+        auto auth = std::make_shared<platform::auth::OAuth2Authentication>(YCYouTubeSessionService::oauthConfiguration().provider, "id", "secret");
+        ASSERT_TRUE(auth->setKeysForResponse(R"({"access_token":")" + token + R"(","refresh_token":"r","expires_in":3600})"));
+        ASSERT_TRUE(platform::auth::OAuth2SignInController::saveParamsToKeychainForName(KNOAuthCredentials::kKeychainItemName, *auth));
+    }
+
+    bool waitForVideo() { return waitFor([&] { return screen->video() != nullptr; }); }
+
+    // Puts the shown video into the store in the state given.
+    void storeVideo(std::int32_t state)
+    {
+        auto fields = screen->playback().video();
+        ASSERT_TRUE(fields);
+        auto video = StoreServices::shared().cache->insertVideoOfGDataVideo(*fields, "360p");
+        ASSERT_TRUE(video.ok());
+        (*video)->setState(state);
+        StoreServices::shared().stack->saveContext();
+    }
+
+    std::vector<std::string> alertTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const auto& dialog : platform::ui::AlertPresenter::shared().history())
+            if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(dialog))
+                titles.push_back(alert->title());
+        return titles;
+    }
+
+    std::shared_ptr<platform::media::ManualMediaCatalog> m_catalog = std::make_shared<platform::media::ManualMediaCatalog>();
+    std::shared_ptr<YCVideoDetailViewController> screen;
+    std::string m_id;
+};
+
+TEST_F(VideoDetailTest, OpenedWithAnIDShowsTheLoadingLabelUntilTheEntryArrivesThenPlaysTheResolvedStream)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    server().holdAnswers("/feeds/api/videos/");
+    show(screen);
+    ASSERT_TRUE(waitHeld(1));
+    EXPECT_FALSE(screen->loadingMaskView()->isHidden());
+    EXPECT_TRUE(screen->isLoadingContent());
+    server().releaseHeldAnswers();
+    ASSERT_TRUE(waitForVideo());
+    EXPECT_TRUE(screen->loadingMaskView()->isHidden());
+    // The resolver of the stand-in answers; the preferred quality plays.
+    ASSERT_TRUE(waitFor([&] { return screen->playback().moviePlayerController() != nullptr; }));
+    EXPECT_EQ(screen->playback().currentQuality(), "360p");
+    EXPECT_FALSE(screen->playback().qualitySelections().empty());
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->cacheButton());
+    EXPECT_TRUE(StoreServices::shared().history->videoForID(m_id));
+}
+
+TEST_F(VideoDetailTest, AnEntryThatCannotBeFetchedSaysSo)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    screen->setVideoID("nonexistent");
+    show(screen);
+    ASSERT_TRUE(waitFor([&] { return !screen->isLoadingContent(); }));
+    EXPECT_FALSE(screen->loadingMaskView()->isHidden());
+    EXPECT_EQ(screen->loadingMaskView()->text(), localized("Unable_Fetch_Video_Info"));
+    EXPECT_FALSE(screen->playback().moviePlayerController());
+}
+
+TEST_F(VideoDetailTest, ADownloadedVideoShowsNoCacheButton)
+{
+    openScreen(UserInterfaceIdiom::Phone, false);
+    show(screen);
+    ASSERT_TRUE(waitForVideo());
+    storeVideo(KNVideoState::Finished);
+    screen->showCacheButton();
+    EXPECT_NE(screen->navigationItem()->rightBarButtonItem(), screen->cacheButton());
+}
+
+struct QueuedCase {
+    std::string name;
+    bool autoDownload;
+    bool alerted;
+};
+
+void PrintTo(const QueuedCase& c, std::ostream* os) { *os << c.name; }
+
+class QueuedDownloadTest : public VideoDetailTest, public ::testing::WithParamInterface<QueuedCase> { };
+
+TEST_P(QueuedDownloadTest, ChoosingAQualityForAQueuedVideo)
+{
+    const auto& c = GetParam();
+    openScreen(UserInterfaceIdiom::Phone, true);
+    show(screen);
+    ASSERT_TRUE(waitForVideo());
+    ASSERT_TRUE(waitFor([&] { return !screen->playback().qualities().empty(); }));
+    storeVideo(KNVideoState::Queued);
+    Preferences::setBool(c.autoDownload, keys::kAutoDownload);
+    screen->didTapOnCache();
+    ASSERT_TRUE(screen->downloadActionSheet());
+    ASSERT_TRUE(driver().clickDialogButton(screen->playback().qualitySelections().front()));
+    const auto titles = alertTitles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), localized("Video_Already_In_Queue")), c.alerted ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoDownload, QueuedDownloadTest,
+    ::testing::Values(QueuedCase { "OnSaysNothing", true, false }, QueuedCase { "OffSaysItIsQueued", false, true }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(VideoDetailTest, TappingTheCacheButtonTwiceClosesTheQualitySheet)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    show(screen);
+    ASSERT_TRUE(waitFor([&] { return !screen->playback().qualities().empty(); }));
+    screen->didTapOnCache();
+    ASSERT_TRUE(screen->downloadActionSheet());
+    EXPECT_TRUE(screen->downloadActionSheet()->isVisible());
+    const auto sheet = screen->downloadActionSheet();
+    EXPECT_EQ(sheet->numberOfButtons(), static_cast<int>(screen->playback().qualities().size()) + 1);
+    screen->didTapOnCache();
+    driver().finishAnimations();
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(VideoDetailTest, ChoosingTheOtherQualityInTheSheetSwitches)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    show(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->playback().moviePlayerController() != nullptr; }));
+    const auto titles = screen->playback().qualitySelections();
+    ASSERT_GE(titles.size(), 2u);
+    screen->didTapOnQualiry(*screen->playButton());
+    const auto sheet = screen->actionSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->tag(), YCVideoDetailViewController::kSheetQuality);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), screen->playback().currentQuality());
+    const std::string other = titles.front() == screen->playback().currentQuality() ? titles.back() : titles.front();
+    ASSERT_TRUE(driver().clickDialogButton(other));
+    EXPECT_EQ(screen->playback().currentQuality(), other);
+}
+
+TEST_F(VideoDetailTest, TabletLandscapeNeverShowsTheInformationPageBesideTheSidePanel)
+{
+    openScreen(UserInterfaceIdiom::Pad, false);
+    driver().window().setFrame({ 0, 0, 1024, 768 });
+    show(screen);
+    ASSERT_TRUE(waitForVideo());
+    screen->setTabBarIndex(0);
+    screen->view()->setNeedsLayout();
+    driver().settle();
+    EXPECT_EQ(screen->tabBarIndex(), static_cast<int>(screen->pages().size()) - 1);
+    ASSERT_TRUE(screen->sideInfoViewController());
+    EXPECT_FALSE(screen->sideInfoViewController()->view()->isHidden());
+}
+
+struct AccountCase {
+    std::string name;
+    bool signedIn;
+    std::string button;
+};
+
+void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.name; }
+
+class AccountActionTest : public VideoDetailTest, public ::testing::WithParamInterface<AccountCase> { };
+
+TEST_P(AccountActionTest, ActionsNeedAnAccount)
+{
+    const auto& c = GetParam();
+    openScreen(UserInterfaceIdiom::Phone, false);
+    if (c.signedIn)
+        signInEverywhere();
+    show(screen);
+    ASSERT_TRUE(waitForVideo());
+    server().clearRequests();
+    auto button = std::dynamic_pointer_cast<platform::ui::Button>(driver().findById(c.button));
+    ASSERT_TRUE(button);
+    if (c.button == "LikeButton")
+        screen->didTapOnLike(*button);
+    else
+        screen->didTapOnAdd(*button);
+    const auto titles = alertTitles();
+    const bool loginAlert = std::count(titles.begin(), titles.end(), localized(YCAccountLoginRequiredAlertView::kTitle)) > 0
+        || std::count(titles.begin(), titles.end(), YCAccountLoginRequiredAlertView::kTitle) > 0;
+    EXPECT_EQ(loginAlert, !c.signedIn);
+    if (c.button == "AddButton") {
+        EXPECT_EQ(screen->actionSheet() != nullptr, c.signedIn);
+        return;
+    }
+    if (c.signedIn)
+        EXPECT_TRUE(waitFor([&] { return !feedRequests("/feeds/api/videos/" + m_id + "/ratings").empty(); }));
+    else
+        EXPECT_TRUE(feedRequests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Account, AccountActionTest,
+    ::testing::Values(AccountCase { "LikeSignedOutAsksToSignIn", false, "LikeButton" }, AccountCase { "LikeSignedInRates", true, "LikeButton" },
+        AccountCase { "AddSignedOutAsksToSignIn", false, "AddButton" }, AccountCase { "AddSignedInOffersTheFeeds", true, "AddButton" }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(VideoDetailTest, AddingToWatchLaterTellsTheApplication)
+{
+    openScreen(UserInterfaceIdiom::Phone, false);
+    signInEverywhere();
+    show(screen);
+    ASSERT_TRUE(waitForVideo());
+    int added = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(KNVideoDetailViewControllerVideoAdded, [&](const auto&) { ++added; });
+    screen->didTapOnAdd(*screen->playButton());
+    ASSERT_TRUE(driver().clickDialogButton(localized("Watch_Later")));
+    ASSERT_TRUE(waitFor([&] { return added == 1; }));
+    EXPECT_EQ(alertTitles().back(), localized("Video_Added"));
+}
+
+struct FullscreenCase {
+    std::string name;
+    bool byKey; // F, else a double-click on the picture
+};
+
+void PrintTo(const FullscreenCase& c, std::ostream* os) { *os << c.name; }
+
+class FullscreenTest : public VideoDetailTest, public ::testing::WithParamInterface<FullscreenCase> { };
+
+TEST_P(FullscreenTest, ThePictureFillsTheWindowAndEscapeLeaves)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    show(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->playback().moviePlayerController() != nullptr; }));
+    std::vector<std::string> seen;
+    std::vector<platform::ObserverToken> tokens;
+    for (const char* name : { kMoviePlayerWillEnterFullscreenNotification, kMoviePlayerDidEnterFullscreenNotification, kMoviePlayerWillExitFullscreenNotification,
+             kMoviePlayerDidExitFullscreenNotification })
+        tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(name, [&seen, name](const auto&) { seen.push_back(name); }));
+    auto& window = driver().window();
+    const auto inside = screen->moviePlayerContainer()->frame();
+    if (GetParam().byKey)
+        EXPECT_TRUE(window.keyDown(platform::ui::Key::F, 0));
+    else
+        EXPECT_TRUE(driver().doubleTap(screen->moviePlayerContainer()));
+    driver().settle();
+    EXPECT_TRUE(window.isFullscreen());
+    EXPECT_TRUE(screen->playback().moviePlayerController()->isFullscreen());
+    EXPECT_EQ(screen->moviePlayerContainer()->frame(), window.bounds());
+    EXPECT_TRUE(window.keyDown(platform::ui::Key::Escape, 0));
+    driver().settle();
+    EXPECT_FALSE(window.isFullscreen());
+    EXPECT_FALSE(screen->playback().moviePlayerController()->isFullscreen());
+    EXPECT_EQ(screen->moviePlayerContainer()->frame(), inside);
+    EXPECT_EQ(seen, (std::vector<std::string> { kMoviePlayerWillEnterFullscreenNotification, kMoviePlayerDidEnterFullscreenNotification,
+                        kMoviePlayerWillExitFullscreenNotification, kMoviePlayerDidExitFullscreenNotification }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FullscreenTest, ::testing::Values(FullscreenCase { "KeyF", true }, FullscreenCase { "DoubleClick", false }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(VideoDetailTest, TheRouteOpensTheScreenAndListsOpenIt)
+{
+    openScreen(UserInterfaceIdiom::Phone, false);
+    registerVideoDetailScreens();
+    auto opened = KNVideoScreens::newVideoDetailViewController(nullptr, false);
+    EXPECT_TRUE(std::dynamic_pointer_cast<YCVideoDetailViewController>(opened));
+    EXPECT_TRUE(KNRoutes::find("video:" + m_id));
+}
+
+} // namespace
+} // namespace kinora::testing
