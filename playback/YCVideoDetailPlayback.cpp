@@ -57,9 +57,11 @@ YCVideoDetailPlayback::YCVideoDetailPlayback(std::shared_ptr<YCCoreDataCacheServ
         return service;
     };
     m_readWebItem = [](const platform::Notification& notification) -> std::optional<WebMediaItemView> {
-        if (!notification.object)
+        const auto* player = platform::web::WebMediaPlayer::fromNotification(notification);
+        const auto* item = player ? player->item() : nullptr;
+        if (!item)
             return std::nullopt;
-        return *static_cast<const WebMediaItemView*>(notification.object);
+        return WebMediaItemView { item->url.empty() ? std::nullopt : std::optional<std::string>(item->url), item->duration };
     };
 }
 

@@ -4,6 +4,7 @@
 #include "core/FeedVideoFields.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
+#include "platform/web/WebMediaPlayer.h"
 #include "playback/YCMoviePlayerController.h"
 #include "playback/YCPlayback.h"
 
@@ -19,9 +20,9 @@ class KNVideo;
 class YCCoreDataCacheService;
 class YCCoreDataHistoryService;
 
-// Posted by the web view when its page's player has a media item. The object is a
-// WebMediaItemView (below) unless the poster says otherwise through setWebItemReader.
-inline constexpr const char* kWebMediaTypeAvailableNotification = "UIMoviePlayerControllerTypeAvailableNotification";
+// Posted by the web view when its page's player has a media item; the object is a
+// platform::web::WebMediaPlayer unless a reader installed with setWebItemReader says otherwise.
+inline constexpr const char* kWebMediaTypeAvailableNotification = platform::web::kWebMediaTypeAvailableNotification;
 
 // What the fallback reads from a web media notification: the item's address (none when
 // the item has none) and its duration in seconds.

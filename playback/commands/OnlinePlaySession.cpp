@@ -105,8 +105,18 @@ void OnlinePlaySession::placePlayer(const std::shared_ptr<YCMoviePlayerControlle
 
 void OnlinePlaySession::loadWebPage(const std::string& url)
 {
-    // The command has no page to play: the fallback's address is reported, nothing plays.
-    fail("the service gave no stream for this video (its page is " + url + ")");
+    m_webPage.load(url);
+    std::weak_ptr<OnlinePlaySession> weak = weak_from_this();
+    m_webPageLimit = platform::Timer(platform::RunLoop::main(), kWebPageTimeLimit, platform::Timer::Repeats::No, [weak, url] {
+        if (const auto self = weak.lock())
+            self->fail("the service gave no stream for this video, and its page " + url + " offered none of the video's length");
+    });
+}
+
+void OnlinePlaySession::stopWebPage()
+{
+    m_webPageLimit.invalidate();
+    m_webPage.stop();
 }
 
 void OnlinePlaySession::reportPosition()

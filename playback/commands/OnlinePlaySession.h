@@ -4,8 +4,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "playback/YCVideoDetailPlayback.h"
+#include "playback/YCWebFallbackPage.h"
 #include "service/YCYoutubeServiceDelegate.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +50,11 @@ public:
     void serviceDidLoadFeed(YCYoutubeService&, const FetchedObject&, const std::optional<platform::Error>&) override;
     void placePlayer(const std::shared_ptr<YCMoviePlayerController>&) override;
     void loadWebPage(const std::string& url) override;
+    void stopWebPage() override;
+
+    // How long the service's page may take to offer the video before the run gives up (a
+    // window would wait for as long as it is open; a command must end).
+    static constexpr std::chrono::seconds kWebPageTimeLimit { 60 };
 
 private:
     void fetch(const std::string& videoID);
@@ -66,6 +73,8 @@ private:
     std::weak_ptr<YCMoviePlayerController> m_player;
     std::vector<platform::ObserverToken> m_tokens;
     platform::Timer m_positionTimer;
+    YCWebFallbackPage m_webPage;
+    platform::Timer m_webPageLimit;
     std::optional<int> m_status;
     std::string m_failure;
 };

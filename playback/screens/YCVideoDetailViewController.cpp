@@ -667,3 +667,17 @@ void YCVideoDetailViewController::download(const std::optional<platform::Diction
 }
 
 } // namespace kinora
+
+namespace kinora {
+
+void YCVideoDetailViewController::loadWebPage(const std::string& url)
+{
+    m_webPage.load(url);
+}
+
+void YCVideoDetailViewController::stopWebPage()
+{
+    m_webPage.stop();
+}
+
+} // namespace kinora

@@ -5,6 +5,7 @@
 #include "platform/ui/Key.h"
 #include "playback/YCPlayback.h"
 #include "playback/YCVideoDetailPlayback.h"
+#include "playback/YCWebFallbackPage.h"
 #include "service/YCYoutubeServiceDelegate.h"
 #include "ui/chrome/YCAdsDisplayViewController.h"
 #include "ui/chrome/YCContentLoading.h"
@@ -115,6 +116,8 @@ public:
     void repeatModeDidChange(bool) override;
     void setLoadingMaskText(const std::optional<std::string>&) override;
     void becameActivePlayer() override;
+    void loadWebPage(const std::string& url) override;
+    void stopWebPage() override;
 
     // ActionSheetDelegate
     void clickedButtonAtIndex(platform::ui::ActionSheet&, int buttonIndex) override;
@@ -181,6 +184,7 @@ private:
     void videoArrived();
     void addVideoToURL(const std::string& url);
     void rate(bool like);
+    YCWebFallbackPage m_webPage;
 };
 
 } // namespace kinora

@@ -196,7 +196,7 @@ TEST_P(WebFallbackTest, PlaysTheItemOfMatchingDuration)
     ASSERT_EQ(m_view->pages, std::vector<std::string> { YCVideoDetailPlayback::mobileWatchPageURL(id(1)) });
     EXPECT_TRUE(m_playback->isFetchingByWebView());
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-        const WebMediaItemView item { "http://127.0.0.1/web/" + std::to_string(i), c.items[i] };
+        const platform::web::WebMediaPlayer item(nullptr, { "http://127.0.0.1/web/" + std::to_string(i), c.items[i] });
         platform::NotificationCenter::defaultCenter().post(kWebMediaTypeAvailableNotification, &item);
     }
     if (c.accepted) {

@@ -168,6 +168,49 @@ TEST_F(OnlinePlayTest, TheEndOfTheVideoEndsTheRunAndTheNextStartsFromTheBeginnin
     EXPECT_NEAR(m_store.history->lastPlayedPositionOfVideo({ id, "", "", "", 0 }), 0.0, 0.01);
 }
 
+// Videos whose streams the service refuses: the run plays what the service's watch page
+// offers when its length is the video's (the page first offers a 30-second advertisement),
+// and otherwise gives up once the time limit passes on the run's clock.
+struct WebFallbackCase {
+    std::string name;
+    std::string videoID;
+    bool plays;
+};
+
+void PrintTo(const WebFallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class OnlineWebFallbackTest : public OnlinePlayTest, public ::testing::WithParamInterface<WebFallbackCase> { };
+
+TEST_P(OnlineWebFallbackTest, ThePagesMediaOfTheVideosLengthPlays)
+{
+    const auto& c = GetParam();
+    int offered = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(kWebMediaTypeAvailableNotification,
+        [&](const platform::Notification&) { ++offered; });
+    start(c.videoID);
+    if (c.plays) {
+        ASSERT_TRUE(waitFor([&] { return m_status || (m_session->playback() && m_session->playback()->moviePlayerController()); }))
+            << m_out.str();
+        ASSERT_FALSE(m_status) << m_session->failure();
+        const auto first = lines();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first[0]["event"], "source");
+        EXPECT_EQ(offered, 2); // the advertisement was offered first and passed over
+        return;
+    }
+    ASSERT_TRUE(waitFor([&] { return m_status || offered == 2; }));
+    EXPECT_FALSE(m_status);
+    m_env.clock().advance(OnlinePlaySession::kWebPageTimeLimit);
+    m_env.mainLoop().runUntilIdle();
+    EXPECT_EQ(m_status, 1);
+    EXPECT_NE(m_session->failure().find("offered none of the video's length"), std::string::npos) << m_session->failure();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OnlineWebFallbackTest,
+    ::testing::Values(WebFallbackCase { "WithinFivePercent", "WebEdge0100", true }, WebFallbackCase { "AdvertisementThenVideo", "WebPlayAd02", true },
+        WebFallbackCase { "JustBeyondFivePercent", "WebEdge0102", false }, WebFallbackCase { "NeverTheRightLength", "WebNoMatch1", false }),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(OnlinePlayTest, AnUnknownVideoFails)
 {
     start("nonexistent");
