@@ -17,6 +17,8 @@ struct ColumnFlagsCase {
     std::vector<std::size_t> raised;
 };
 
+void PrintTo(const ColumnFlagsCase& c, std::ostream* out) { *out << c.name; }
+
 // Either side of the inline word's end, and well past it.
 const ColumnFlagsCase kCases[] = {
     { "One", 1, { 0 } },

@@ -43,6 +43,8 @@ struct FetchOrderCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const FetchOrderCase& c, std::ostream* out) { *out << c.name; }
+
 const FetchOrderCase kCases[] = {
     { "TitleAscending", { { "title", SortOrder::Ascending } }, { "r3", "r5", "r4", "r1", "r6", "r0", "r2" } },
     { "TitleDescending", { { "title", SortOrder::Descending } }, { "r2", "r0", "r1", "r6", "r4", "r5", "r3" } },
