@@ -1,37 +1,12 @@
 #include "platform/foundation/Directories.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace platform;
 
-namespace {
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-} // namespace
+using kinora::testing::ScopedEnvironment;
 
 TEST(Directories, ChoosesHomeOptionThenEnvironmentThenXdg)
 {

@@ -7,6 +7,7 @@
 #include "platform/ui/Storyboard.h"
 #include "tools/kinora-sim/Server.h"
 #include "ui/chrome/YCContentLoading.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <thread>
 
@@ -19,6 +20,8 @@
 #include <sstream>
 
 using namespace kinora;
+
+using kinora::testing::ScopedEnvironment;
 
 namespace {
 
@@ -77,31 +80,6 @@ CommandRun runKinora(const kinora::testing::UiTestEnvironment& env, std::vector<
     const int status = commandLine.run(arguments, out, err);
     return { status, out.str(), err.str() };
 }
-
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(UiCommandsTest, SnapshotOfTheMainFramePrintsTheVisibleTree)
 {
