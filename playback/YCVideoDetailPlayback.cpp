@@ -56,13 +56,6 @@ YCVideoDetailPlayback::YCVideoDetailPlayback(std::shared_ptr<YCCoreDataCacheServ
         service->fetchContentURLOfVideoID(videoID);
         return service;
     };
-    m_readWebItem = [](const platform::Notification& notification) -> std::optional<WebMediaItemView> {
-        const auto* player = platform::web::WebMediaPlayer::fromNotification(notification);
-        const auto* item = player ? player->item() : nullptr;
-        if (!item)
-            return std::nullopt;
-        return WebMediaItemView { item->url.empty() ? std::nullopt : std::optional<std::string>(item->url), item->duration };
-    };
 }
 
 YCVideoDetailPlayback::~YCVideoDetailPlayback()
@@ -275,10 +268,13 @@ void YCVideoDetailPlayback::forceToStopURLFetch(const platform::Notification&)
 
 std::optional<std::string> YCVideoDetailPlayback::findURL(const platform::Notification& notification)
 {
-    const auto item = m_readWebItem ? m_readWebItem(notification) : std::nullopt;
+    const auto* player = platform::web::WebMediaPlayer::fromNotification(notification);
+    const auto* item = player ? player->item() : nullptr;
     if (!item)
         return std::nullopt;
     m_durationOfWebPlayer = item->duration;
+    if (item->url.empty())
+        return std::nullopt;
     return item->url;
 }
 

@@ -21,15 +21,8 @@ class YCCoreDataCacheService;
 class YCCoreDataHistoryService;
 
 // Posted by the web view when its page's player has a media item; the object is a
-// platform::web::WebMediaPlayer unless a reader installed with setWebItemReader says otherwise.
+// platform::web::WebMediaPlayer.
 inline constexpr const char* kWebMediaTypeAvailableNotification = platform::web::kWebMediaTypeAvailableNotification;
-
-// What the fallback reads from a web media notification: the item's address (none when
-// the item has none) and its duration in seconds.
-struct WebMediaItemView {
-    std::optional<std::string> url;
-    double duration { 0.0 };
-};
 
 // The screen around the player: what the play logic shows and asks of it. Every call is
 // optional.
@@ -72,7 +65,6 @@ class YCVideoDetailPlayback : public YCPlayback, public YCContentURLFetchService
 public:
     // Starts one resolution of the ID for the delegate; returns what keeps it running.
     using ResolverStarter = std::function<std::shared_ptr<void>(std::weak_ptr<YCContentURLFetchServiceDelegate>, const std::string& videoID)>;
-    using WebItemReader = std::function<std::optional<WebMediaItemView>(const platform::Notification&)>;
 
     static std::shared_ptr<YCVideoDetailPlayback> make(std::shared_ptr<YCCoreDataCacheService>, std::shared_ptr<YCCoreDataHistoryService>,
         std::weak_ptr<YCVideoDetailPlaybackView>);
@@ -81,7 +73,6 @@ public:
     YCVideoDetailPlayback& operator=(const YCVideoDetailPlayback&) = delete;
 
     void setResolverStarter(ResolverStarter starter) { m_startResolver = std::move(starter); }
-    void setWebItemReader(WebItemReader reader) { m_readWebItem = std::move(reader); }
     // The preference's quality code unless set (the command line's --quality).
     void setQualityCodeOverride(std::optional<int> code) { m_qualityOverride = code; }
 
@@ -166,7 +157,6 @@ private:
     std::shared_ptr<YCCoreDataHistoryService> m_history;
     std::weak_ptr<YCVideoDetailPlaybackView> m_view;
     ResolverStarter m_startResolver;
-    WebItemReader m_readWebItem;
     std::optional<int> m_qualityOverride;
 
     std::optional<FeedVideoFields> m_video;
