@@ -32,10 +32,12 @@ protected:
         for (auto& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // Each child writes its own logs: one still running must not write into the next one's.
+        ++m_spawned;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (m_logs.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (m_logs.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logOfLastChild("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logOfLastChild("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
         const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -68,8 +70,9 @@ protected:
 
     int runKinora(std::vector<std::string> arguments) { return waitForExit(spawnKinora(std::move(arguments))); }
 
-    std::string childOut() const { return readFile(m_logs.path() / "out"); }
-    std::string childErr() const { return readFile(m_logs.path() / "err"); }
+    std::filesystem::path logOfLastChild(const std::string& stream) const { return m_logs.path() / (stream + "-" + std::to_string(m_spawned)); }
+    std::string childOut() const { return readFile(logOfLastChild("out")); }
+    std::string childErr() const { return readFile(logOfLastChild("err")); }
 
     // The partial file of a video, once one exists.
     std::optional<std::filesystem::path> partialFile(const std::string& videoID) const
@@ -129,6 +132,7 @@ protected:
     }
 
     TemporaryDirectory m_logs;
+    int m_spawned = 0;
 };
 
 // Killed in the middle, the download resumes with a range and ends byte-identical; also

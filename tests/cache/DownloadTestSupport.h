@@ -59,7 +59,7 @@ protected:
         if (m_ending == Ending::Finish)
             report([](auto& delegate, const auto& self) { delegate.downloadFinishedToPath(self, "/finished"); });
         else if (m_ending == Ending::Fail)
-            report([](auto& delegate, const auto& self) { delegate.downloadFailedWithResponse(self, { 404, "text/html" }); });
+            report([](auto& delegate, const auto& self) { delegate.downloadFailedWithResponse(self, { 404, "text/html", {} }); });
     }
 
     void stopOrdered() override
