@@ -150,7 +150,8 @@ void YCVideoDetailPlayback::tryToPlay()
     removeMoviePlayerController();
     tellView([](auto& view) {
         view.setPlayButtonVisible(false);
-        view.setFetchSpinnerVisible(true, true);
+        view.setFetchSpinnerVisible(true);
+        view.setNavigationBarSpinnerVisible(true);
     });
     fetchContentURL();
 }
@@ -201,7 +202,8 @@ void YCVideoDetailPlayback::didFetchVideoInfo(const std::vector<platform::Dictio
     if (!videoCached() && chosen)
         playWithVideoInfo(*chosen);
     tellView([](auto& view) {
-        view.setFetchSpinnerVisible(false, false);
+        view.setFetchSpinnerVisible(false);
+        view.setNavigationBarSpinnerVisible(false);
         view.showCacheButton();
     });
     if (shouldAutoDownload()) {
@@ -236,7 +238,7 @@ void YCVideoDetailPlayback::fetchContentURLByWebView()
     // The web view is the poster: every player stops, this screen's own included.
     center.post(kYCPlaybackWillPlayNotification, &m_webTokens);
     tellView([](auto& view) {
-        view.setFetchSpinnerVisible(false, true);
+        view.setFetchSpinnerVisible(false);
         view.setToolbarInPlayerArea(false);
     });
     tellView([&](auto& view) { view.loadWebPage(mobileWatchPageURL(shown->videoID)); });
@@ -433,7 +435,7 @@ void YCVideoDetailPlayback::stopLoading()
 {
     tellView([](auto& view) {
         view.setPlayButtonVisible(true);
-        view.setFetchSpinnerVisible(false, false);
+        view.setFetchSpinnerVisible(false);
         view.setToolbarAlpha(1.0);
         view.setToolbarInPlayerArea(true);
     });

@@ -31,8 +31,10 @@ public:
     virtual ~YCVideoDetailPlaybackView() = default;
     // Play button and thumbnail shown (idle) or hidden (fetching, playing).
     virtual void setPlayButtonVisible(bool) {}
-    // The address search's spinners (the big one and the navigation bar's small one).
-    virtual void setFetchSpinnerVisible(bool /*big*/, bool /*navigationBar*/) {}
+    // The address search's big spinner over the thumbnail.
+    virtual void setFetchSpinnerVisible(bool) {}
+    // Its small twin as the navigation bar's right item; hiding it clears that item.
+    virtual void setNavigationBarSpinnerVisible(bool) {}
     // The spinner over the player while it loads or stalls.
     virtual void setPlayerSpinnerRunning(bool) {}
     // The toolbar: its alpha, and whether it sits in the player area (false: removed).

@@ -442,16 +442,18 @@ void YCVideoDetailViewController::setPlayButtonVisible(bool visible)
     m_imageView->setHidden(!visible);
 }
 
-void YCVideoDetailViewController::setFetchSpinnerVisible(bool big, bool navigationBar)
+void YCVideoDetailViewController::setFetchSpinnerVisible(bool visible)
 {
-    if (big) {
-        m_spinner->setHidden(false);
+    m_spinner->setHidden(!visible);
+    if (visible)
         m_spinner->startAnimating();
-    } else {
+    else
         m_spinner->stopAnimating();
-        m_spinner->setHidden(true);
-    }
-    if (navigationBar) {
+}
+
+void YCVideoDetailViewController::setNavigationBarSpinnerVisible(bool visible)
+{
+    if (visible) {
         auto small = std::make_shared<ActivityIndicatorView>(ActivityIndicatorViewStyle::White);
         small->setFrame({ 0, 0, 20, 20 });
         small->startAnimating();

@@ -107,7 +107,8 @@ public:
 
     // YCVideoDetailPlaybackView
     void setPlayButtonVisible(bool) override;
-    void setFetchSpinnerVisible(bool big, bool navigationBar) override;
+    void setFetchSpinnerVisible(bool) override;
+    void setNavigationBarSpinnerVisible(bool) override;
     void setPlayerSpinnerRunning(bool) override;
     void setToolbarAlpha(double) override;
     void setToolbarInPlayerArea(bool) override;

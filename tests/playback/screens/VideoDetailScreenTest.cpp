@@ -192,6 +192,8 @@ TEST_F(VideoDetailTest, ChoosingTheOtherQualityInTheSheetSwitches)
     const std::string other = titles.front() == screen->playback().currentQuality() ? titles.back() : titles.front();
     ASSERT_TRUE(driver().clickDialogButton(other));
     EXPECT_EQ(screen->playback().currentQuality(), other);
+    // The old player's teardown leaves the download button where it was.
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->cacheButton());
 }
 
 TEST_F(VideoDetailTest, TabletLandscapeNeverShowsTheInformationPageBesideTheSidePanel)
