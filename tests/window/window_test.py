@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """The application's real window under Xvfb, against the stand-in service, driven by real X
-input with xdotool: a tab is clicked, a list scrolled with the wheel, text typed into a field,
-the window resized and closed. Each step must change the picture where expected; nothing in
+input with xdotool: a video opened from the featured list plays online, switches quality and
+leaves its position in the history; a tab is clicked, a list scrolled with the wheel, the window
+resized and closed. Each step must change the picture where expected; nothing in
 the store may be lost. Screenshots are kept in the output folder for a person to look at.
 
 Usage: window_test.py BUILD_DIR OUTPUT_DIR
 Every wait has a limit: the test fails rather than hangs."""
 
+import json
 import os
 import re
+import urllib.request
 import shutil
 import subprocess
 import sys
@@ -75,7 +78,9 @@ class Session:
 
     def start_service(self):
         log = open(os.path.join(self.home, "sim.log"), "w+")
-        self.start([os.path.join(self.build, "tools/kinora-sim/kinora-sim"), "--port", "0"], stdout=log, stderr=subprocess.STDOUT)
+        # Real clips, so that the window's player has pictures to show.
+        self.start([os.path.join(self.build, "tools/kinora-sim/kinora-sim"), "--port", "0", "--real-media"], stdout=log,
+                   stderr=subprocess.STDOUT)
 
         def address():
             log.seek(0)
@@ -85,6 +90,23 @@ class Session:
 
     def kinora(self, *arguments):
         return [os.path.join(self.build, "app/kinora"), "--home", self.home, "--service", self.service, *arguments]
+
+    def service_requests(self):
+        with urllib.request.urlopen(self.service + "/_sim/requests", timeout=WAIT_LIMIT) as answer:
+            return json.load(answer)
+
+    def streams_asked(self, video_id):
+        """The itags of the video's streams the service was asked for, in order."""
+        asked = []
+        for request in self.service_requests():
+            if request["path"] == "/videoplayback" and f"id={video_id}&" in request["query"] + "&":
+                itag = re.search(r"(?:^|&)itag=([0-9]+)", request["query"])
+                if itag:
+                    asked.append(itag.group(1))
+        return asked
+
+    def try_command(self, *arguments):
+        return subprocess.run(self.kinora(*arguments), capture_output=True, text=True, timeout=WAIT_LIMIT, env=self.env)
 
     def run_command(self, *arguments):
         result = subprocess.run(self.kinora(*arguments), capture_output=True, text=True, timeout=WAIT_LIMIT, env=self.env)
@@ -176,9 +198,106 @@ def expect_change(before, after, what, at_least=200):
     print(f"ok: {what} ({changed} pixels changed)")
 
 
+# The phone layout: a 44-point navigation bar over rows 90 points high; on the detail screen the
+# player fills the width, 180 points high, under the bar, its toolbar's last button is the
+# quality; the quality sheet rises from the bottom with its buttons 52 points apart and Cancel
+# 60 points below the last.
+ROW_TOP, ROW_HEIGHT = 44, 90
+PLAYER_TOP, PLAYER_HEIGHT = 44, 180
+QUALITY_BUTTON = (27, 18)  # from the player's top right corner
+SHEET_LAST_BUTTON_FROM_BOTTOM, SHEET_BUTTON_STEP = 102, 52
+
+
+def choose_video(session, rows):
+    """Among the first rows of the featured list, the shortest video the service offers in
+    two qualities at least: its row, ID and its streams' (title, itag) from low to high."""
+    listed = json.loads(session.run_command("--json", "feed", "trending", "--page-size", str(rows)))["entries"]
+    candidates = []
+    for row, entry in enumerate(listed[:rows]):
+        resolved = session.try_command("--json", "resolve", entry["videoID"])
+        if resolved.returncode != 0:
+            continue
+        streams = [(stream["title"], stream["itag"]) for stream in json.loads(resolved.stdout)["streams"]]
+        if len({title for title, _ in streams}) >= 2:
+            candidates.append((entry["durationSeconds"], row, entry["videoID"], streams))
+    if not candidates:
+        raise Failure(f"none of the first {rows} featured videos has two qualities")
+    _, row, video_id, streams = min(candidates)
+    return row, video_id, streams
+
+
+def player_picture(session, name):
+    _, _, width, _ = session.geometry()
+    return session.screenshot(name).crop(0, PLAYER_TOP, width, PLAYER_HEIGHT)
+
+
+def colours_of(picture):
+    return len({picture.pixel(x, y) for x in range(0, picture.width, 4) for y in range(0, picture.height, 4)})
+
+
+def wait_for_moving_picture(session, name, seconds=3):
+    """The player's picture is a video frame (the test picture's many colours, where the
+    thumbnail or a black area with a spinner has few) that changes every second for a few
+    seconds: the video plays."""
+    previous = [None]
+    moving = [0]
+
+    def played():
+        time.sleep(1.0)
+        picture = player_picture(session, name)
+        before, previous[0] = previous[0], picture
+        if colours_of(picture) < 100 or before is None or picture.differing_pixels(before) < 200:
+            moving[0] = 0
+            return False
+        moving[0] += 1
+        return moving[0] >= seconds
+    wait_for(played, f"the picture to play ({name})", limit=90.0, step=0)
+    print(f"ok: {name}: the video plays (its picture changed every second for {seconds} s)")
+
+
+def watch_a_video(session):
+    """Featured row → detail screen: it plays online, switches quality by the sheet, and
+    leaving it (Alt-Left) saves its position into the history the terminal sees."""
+    _, _, width, height = session.geometry()
+    row, video_id, streams = choose_video(session, (height - ROW_TOP - 49) // ROW_HEIGHT)
+    session.click(width // 2, ROW_TOP + ROW_HEIGHT * row + ROW_HEIGHT // 2)
+    first_itag = wait_for(lambda: (session.streams_asked(video_id) or [None])[0], f"a stream of {video_id} to be asked for", limit=60.0)
+    wait_for_moving_picture(session, "video-playing")
+
+    titles = []
+    for title, _ in streams:
+        if title not in titles:
+            titles.append(title)
+    playing = next(title for title, itag in streams if itag == first_itag)
+    target = next(title for title in titles if title != playing)
+    target_itags = {itag for title, itag in streams if title == target}
+    session.click(width - QUALITY_BUTTON[0], PLAYER_TOP + QUALITY_BUTTON[1])
+    session.settled("quality-sheet")
+    from_last = len(titles) - 1 - titles.index(target)
+    session.click(width // 2, height - SHEET_LAST_BUTTON_FROM_BOTTOM - SHEET_BUTTON_STEP * from_last)
+    wait_for(lambda: target_itags & set(session.streams_asked(video_id)[1:]), f"the {target} stream to be asked for", limit=60.0)
+    print(f"ok: switched {video_id} from {playing} to {target}")
+
+    def saved_position(at_least):
+        def saved():
+            history = json.loads(session.run_command("--json", "history", "list"))["videos"]
+            watched = next((video for video in history if video["videoID"] == video_id), None)
+            return watched["position"] if watched and watched["position"] >= at_least else None
+        return saved
+    # The old quality's player saved its position when it went; the new one starts there,
+    # so after three more seconds of play, leaving saves a later position.
+    switched_at = wait_for(saved_position(0.5), f"the position of {video_id} saved at the switch")
+    wait_for_moving_picture(session, "video-switched")
+    session.press_keys("alt+Left")
+    left_at = wait_for(saved_position(switched_at + 2), f"leaving to save a position past {switched_at:.1f} s")
+    print(f"ok: the history holds {video_id} at {left_at:.1f} s (switched at {switched_at:.1f} s)")
+    return session.settled("back-to-featured")
+
+
 def main():
     build, output = sys.argv[1], sys.argv[2]
-    os.makedirs(output, exist_ok=True)
+    shutil.rmtree(output, ignore_errors=True)  # no pictures of an earlier run mixed in
+    os.makedirs(output)
     session = Session(build, output)
     try:
         session.start_display()
@@ -199,6 +318,7 @@ def main():
         if len(colours) < 30:
             raise Failure(f"the featured tab shows no rows ({len(colours)} colours in its list area)")
         print(f"ok: the featured tab draws its rows ({len(colours)} colours)")
+        first = watch_a_video(session)
         session.xdotool("mousemove", "--window", session.window, str(width // 2), str(height // 2))
         for _ in range(3):
             session.xdotool("click", "5")
