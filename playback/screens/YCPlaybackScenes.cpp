@@ -9,7 +9,7 @@
 #include "platform/ui/Storyboard.h"
 #include "playback/screens/YCAVPlayerPlaceholderViewController.h"
 #include "playback/screens/YCAVPlayerViewController.h"
-#include "playback/screens/YCVideoDetailViewController.h"
+#include "playback/screens/KNVideoDetailViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "ui/browse/KNVideoScreens.h"
 #include "ui/chrome/KNRoutes.h"
@@ -89,11 +89,8 @@ void registerPlaybackScenes()
 
 void registerVideoDetailScreens()
 {
-    KNVideoScreens::setFactory([](std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay) -> std::shared_ptr<platform::ui::ViewController> {
-        auto screen = std::make_shared<YCVideoDetailViewController>();
-        screen->setVideo(std::move(video));
-        screen->setAutoPlay(autoPlay);
-        return screen;
+    KNVideoScreens::setFactory([](const KNVideoDetailRequest& request) -> std::shared_ptr<platform::ui::ViewController> {
+        return KNVideoDetailViewController::make(request);
     });
     // `video:ID` fetches the entry and shows it on the featured tab, without playing.
     KNRoutes::add({ "video:", "video:ID", [](KNTabBarController& tabBar, const std::string& videoID) {
@@ -103,10 +100,7 @@ void registerVideoDetailScreens()
                        if (!navigation)
                            return false;
                        navigation->popToRootViewControllerAnimated(false);
-                       auto screen = std::make_shared<YCVideoDetailViewController>();
-                       screen->setVideoID(videoID);
-                       screen->setAutoPlay(false);
-                       navigation->pushViewController(screen, false);
+                       navigation->pushViewController(KNVideoDetailViewController::make({ .videoID = videoID, .autoPlay = false }), false);
                        return true;
                    } });
 }

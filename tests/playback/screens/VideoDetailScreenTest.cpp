@@ -14,6 +14,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Window.h"
+#include "playback/screens/KNVideoDetailViewControlleriPad.h"
+#include "playback/screens/KNVideoDetailViewControlleriPhone.h"
 #include "playback/screens/YCPlaybackScenes.h"
 #include "playback/screens/YCVideoDetailViewController.h"
 #include "playback/screens/YCVideoInfoViewController.h"
@@ -42,9 +44,7 @@ protected:
         m_catalog->setDefaultDuration(300.0);
         m_catalog->installAsFactory();
         server().withCatalogue([&](const sim::Catalogue& catalogue) { m_id = catalogue.videos().front().id; });
-        screen = std::make_shared<YCVideoDetailViewController>();
-        screen->setVideoID(m_id);
-        screen->setAutoPlay(autoPlay);
+        screen = KNVideoDetailViewController::make({ .videoID = m_id, .autoPlay = autoPlay });
     }
 
     void TearDown() override
@@ -311,8 +311,8 @@ TEST_F(VideoDetailTest, TheRouteOpensTheScreenAndListsOpenIt)
 {
     openScreen(UserInterfaceIdiom::Phone, false);
     registerVideoDetailScreens();
-    auto opened = KNVideoScreens::newVideoDetailViewController(nullptr, false);
-    EXPECT_TRUE(std::dynamic_pointer_cast<YCVideoDetailViewController>(opened));
+    auto opened = KNVideoScreens::newVideoDetailViewController({ .autoPlay = false });
+    EXPECT_TRUE(std::dynamic_pointer_cast<KNVideoDetailViewControlleriPhone>(opened));
     EXPECT_TRUE(KNRoutes::find("video:" + m_id));
 }
 

@@ -93,9 +93,14 @@ TEST_P(ListDelegatesDeviceTest, APlaylistShowsItsCountAndItsAccessoryListsItsVid
     // A video picked in the playlist's list opens through the playlist delegate.
     videos->selectAtIndexPath({ 0, 1 });
     driver().finishAnimations();
+    // It opens the playlist at the picked entry, not the entry alone.
     auto detail = std::dynamic_pointer_cast<KNVideoPlaceholderViewController>(navigation->topViewController());
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->video(), videos->entryAtIndex(1));
+    EXPECT_EQ(detail->request().playlist, playlist);
+    EXPECT_EQ(detail->request().video, nullptr);
+    EXPECT_EQ(detail->request().playlistStartIndex, 1);
+    EXPECT_TRUE(detail->request().autoPlay);
+    EXPECT_TRUE(detail->request().authRequired);
 }
 
 TEST_P(ListDelegatesDeviceTest, ActivityRowsNameTheEventAndTheirVideo)
