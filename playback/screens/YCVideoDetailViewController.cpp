@@ -722,8 +722,9 @@ void YCVideoDetailViewController::didTapOnDoneInPickerView()
 {
     if (!m_playlistPicker)
         return;
-    m_playlistPicker.reset();
-    dismissViewControllerAnimated(true);
+    // It asks whoever presented it (the navigation controller around this screen).
+    const auto picker = std::move(m_playlistPicker);
+    picker->dismissViewControllerAnimated(true);
 }
 
 void YCVideoDetailViewController::didPickObject(const std::shared_ptr<const platform::gdata::Entry>& playlist, int)

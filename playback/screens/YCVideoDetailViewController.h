@@ -169,6 +169,7 @@ public:
     std::shared_ptr<platform::ui::Button> likeButton() const { return m_likeButton; }
     std::shared_ptr<platform::ui::Button> dislikeButton() const { return m_dislikeButton; }
     std::shared_ptr<platform::ui::ImageView> imageView() const { return m_imageView; }
+    std::shared_ptr<platform::ui::ActivityIndicatorView> spinner() const { return m_spinner; }
     const std::vector<std::string>& pageTitles() const { return m_pageTitles; }
     std::shared_ptr<YCVideoInfoViewController> infoViewController() const { return m_infoViewController; }
     std::shared_ptr<YCBaseListViewController> commentsViewController() const { return m_commentsViewController; }
