@@ -11,6 +11,7 @@
 #include "playback/screens/YCAVPlayerViewController.h"
 #include "playback/screens/KNVideoDetailViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "service/YCGDataServiceGoogleYoutube.h"
 #include "ui/browse/KNVideoScreens.h"
 #include "ui/chrome/KNRoutes.h"
 #include "ui/chrome/KNScenes.h"
@@ -101,6 +102,21 @@ void registerVideoDetailScreens()
                            return false;
                        navigation->popToRootViewControllerAnimated(false);
                        navigation->pushViewController(KNVideoDetailViewController::make({ .videoID = videoID, .autoPlay = false }), false);
+                       return true;
+                   } });
+    // `playlist:ID` shows the playlist of that ID (titled by its ID) on the featured tab,
+    // without playing.
+    KNRoutes::add({ "playlist:", "playlist:ID", [](KNTabBarController& tabBar, const std::string& playlistID) {
+                       if (playlistID.empty() || !tabBar.showTabWithScreenIdentifier("KNFeaturedViewController"))
+                           return false;
+                       auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(tabBar.selectedViewController());
+                       if (!navigation)
+                           return false;
+                       auto playlist = std::make_shared<platform::gdata::Entry>(platform::gdata::EntryKind::PlaylistLink);
+                       playlist->setTitle(playlistID);
+                       playlist->setContentSource(YCGDataServiceGoogleYoutube::feedRoot() + "api/playlists/" + playlistID);
+                       navigation->popToRootViewControllerAnimated(false);
+                       navigation->pushViewController(KNVideoDetailViewController::make({ .playlist = playlist, .autoPlay = false }), false);
                        return true;
                    } });
 }

@@ -225,6 +225,7 @@ TEST_F(VideoDetailTest, TheRouteOpensTheScreenAndListsOpenIt)
     auto opened = KNVideoScreens::newVideoDetailViewController({ .autoPlay = false });
     EXPECT_TRUE(std::dynamic_pointer_cast<KNVideoDetailViewControlleriPhone>(opened));
     EXPECT_TRUE(KNRoutes::find("video:" + m_id));
+    EXPECT_TRUE(KNRoutes::find("playlist:PL0123"));
 }
 
 } // namespace
