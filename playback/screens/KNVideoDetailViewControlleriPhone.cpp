@@ -1,8 +1,11 @@
 #include "playback/screens/KNVideoDetailViewControlleriPhone.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Window.h"
+#include "ui/chrome/YCTabBarController.h"
 
 #include <cmath>
 
@@ -63,9 +66,58 @@ void KNVideoDetailViewControlleriPhone::onSegementControlTouchDown(Control&)
     setFullsizeTabViews(true, true);
 }
 
+void KNVideoDetailViewControlleriPhone::viewDidAppear(bool animated)
+{
+    KNVideoDetailViewController::viewDidAppear(animated);
+    const Size size = container()->bounds().size;
+    showBarsLater(size.width <= size.height);
+}
+
+void KNVideoDetailViewControlleriPhone::viewWillDisappear(bool animated)
+{
+    KNVideoDetailViewController::viewWillDisappear(animated);
+    // The next screen has its bars.
+    showBars(true);
+}
+
+void KNVideoDetailViewControlleriPhone::showBarsLater(bool shown)
+{
+    if (shown == m_barsShown || m_barsChangePending || !isVisible())
+        return;
+    m_barsChangePending = true;
+    const auto weak = std::weak_ptr(std::static_pointer_cast<KNVideoDetailViewControlleriPhone>(shared_from_this()));
+    platform::RunLoop::main().performAfterDelay(platform::Clock::Duration::zero(), [weak] {
+        auto screen = weak.lock();
+        if (!screen)
+            return;
+        screen->m_barsChangePending = false;
+        if (!screen->isVisible())
+            return;
+        const Size size = screen->container()->bounds().size;
+        screen->showBars(size.width <= size.height);
+    });
+}
+
+void KNVideoDetailViewControlleriPhone::showBars(bool shown)
+{
+    if (shown == m_barsShown)
+        return;
+    m_barsShown = shown;
+    if (auto navigation = navigationController())
+        navigation->setNavigationBarHidden(!shown);
+    if (auto tabBar = std::dynamic_pointer_cast<YCTabBarController>(tabBarController())) {
+        if (shown)
+            tabBar->showTabBar();
+        else
+            tabBar->hideTabBar();
+    }
+}
+
 void KNVideoDetailViewControlleriPhone::layoutForSize(Size size)
 {
-    if (size.width > size.height) {
+    const bool landscape = size.width > size.height;
+    showBarsLater(!landscape);
+    if (landscape) {
         applyLayout(size, { 0, 0, size.width, size.height }, {}, {}, false);
         return;
     }

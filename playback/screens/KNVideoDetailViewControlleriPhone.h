@@ -22,6 +22,8 @@ public:
     static constexpr double kRaiseDuration = 0.3;
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     bool fullsizeTabViews() const { return m_fullsizeTabViews; }
     // Raises or lowers the pages with a relayout, animated over 0.3 s when asked.
@@ -36,8 +38,14 @@ protected:
 
 private:
     bool hasTallScreen();
+    // The navigation bar and the tab bar are hidden in landscape; changed after the
+    // layout pass, since hiding them lays the screen out again.
+    void showBarsLater(bool shown);
+    void showBars(bool shown);
     bool m_fullsizeTabViews { false };
     bool m_raisedByTouch { false };
+    bool m_barsShown { true };
+    bool m_barsChangePending { false };
 };
 
 } // namespace kinora

@@ -2,6 +2,7 @@
 #include "platform/ui/View.h"
 #include "service/YCFeedStringGenerator.h"
 #include "ui/chrome/YCPalette.h"
+#include "ui/chrome/YCTabBarController.h"
 #include "tests/playback/screens/VideoDetailTestSupport.h"
 #include "ui/browse/YZListViewProtocol.h"
 
@@ -348,15 +349,30 @@ INSTANTIATE_TEST_SUITE_P(Screens, PhoneShortScreenTest,
     ::testing::Values(ShortScreenCase { "ShortWindowRaises", 480, true }, ShortScreenCase { "TallWindowDoesNot", 568, false }),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(VideoDetailTest, APhoneInLandscapeShowsThePlayerAlone)
+TEST_F(VideoDetailTest, APhoneInLandscapeShowsThePlayerAloneWithoutTheBars)
 {
     openScreen(UserInterfaceIdiom::Phone, false);
     driver().window().setFrame({ 0, 0, 568, 320 });
-    show(screen);
+    navigation = std::make_shared<YCNavigationController>(screen);
+    auto tabs = std::make_shared<YCTabBarController>();
+    tabs->setViewControllers({ navigation });
+    driver().setRootViewController(tabs);
+    driver().settle();
     ASSERT_TRUE(waitForVideo());
+    EXPECT_TRUE(waitFor([&] { return navigation->navigationBarHidden(); }));
     EXPECT_EQ(screen->moviePlayerContainer()->frame().size, screen->container()->bounds().size);
     EXPECT_TRUE(screen->innerTabBar()->isHidden());
     EXPECT_TRUE(screen->tabViewContainer()->isHidden());
+    EXPECT_TRUE(tabs->tabBarHidden());
+    EXPECT_EQ(screen->moviePlayerContainer()->frame().size, driver().window().bounds().size);
+    // Back in portrait the bars return and the pages show below the player.
+    driver().window().setFrame({ 0, 0, 320, 568 });
+    driver().settle();
+    // The bars change after the layout pass that found the new shape.
+    EXPECT_TRUE(waitFor([&] { return !navigation->navigationBarHidden(); }));
+    EXPECT_FALSE(tabs->tabBarHidden());
+    EXPECT_FALSE(screen->tabViewContainer()->isHidden());
+    EXPECT_EQ(screen->moviePlayerContainer()->frame(), (Rect { 0, 0, 320, 180 }));
 }
 
 // ---- Adding to one of the user's playlists.
