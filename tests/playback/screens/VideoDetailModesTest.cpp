@@ -121,6 +121,10 @@ TEST_P(PlaylistStartTest, TheLoadingLabelStaysUntilTheStartEntryIsSelectedAndPla
     EXPECT_EQ(screen->infoViewController()->video(), entry);
     ASSERT_TRUE(list->listView());
     EXPECT_EQ(list->listView()->indexPathForSelectedItem(), (platform::ui::IndexPath { 0, c.startIndex }));
+    // Scrolled to it.
+    driver().finishAnimations();
+    const auto visible = list->listView()->indexPathsForVisibleItems();
+    EXPECT_NE(std::find(visible.begin(), visible.end(), platform::ui::IndexPath { 0, c.startIndex }), visible.end());
     std::vector<std::string> starts;
     for (const auto& request : feedRequests(path))
         starts.push_back(request.query.find("start-index=51") != std::string::npos ? "51" : "1");
@@ -136,6 +140,22 @@ INSTANTIATE_TEST_SUITE_P(Starts, PlaylistStartTest,
         PlaylistStartCase { "PhoneEntry60LoadsTheSecondPageFirst", UserInterfaceIdiom::Phone, 60, 2 },
         PlaylistStartCase { "TabletEntry60LoadsTheSecondPageFirst", UserInterfaceIdiom::Pad, 60, 2 }),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(VideoDetailTest, AStartIndexPastTheLastEntrySaysThePlaylistHasNoSuchVideo)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    const auto playlist = longPlaylist();
+    ASSERT_TRUE(playlist);
+    screen = KNVideoDetailViewController::make({ .playlist = playlist, .autoPlay = true, .playlistStartIndex = 500 });
+    show(screen);
+    const auto list = screen->playlistViewVideosController();
+    // Every page is loaded looking for it, then the label says so and stays.
+    ASSERT_TRUE(waitFor([&] { return screen->loadingMaskView()->text() == localized("No_Video_In_Playlist"); }));
+    EXPECT_FALSE(screen->loadingMaskView()->isHidden());
+    EXPECT_FALSE(list->service()->hasMore());
+    EXPECT_EQ(static_cast<std::int64_t>(list->results()->size()), playlist->countHint());
+    EXPECT_FALSE(screen->playback().moviePlayerController());
+}
 
 TEST_F(VideoDetailTest, PickingAnotherPlaylistEntryUpdatesThePagesAndPlaysIt)
 {
