@@ -18,6 +18,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/VideoView.h"
 #include "platform/ui/Window.h"
@@ -620,6 +622,19 @@ void YCVideoDetailViewController::didTapOnPlay(Control&) { m_playback->didTapOnP
 
 void YCVideoDetailViewController::didTapOnRepeat(Control&) { m_playback->didTapOnRepeat(); }
 
+void YCVideoDetailViewController::showSheet(const std::shared_ptr<ActionSheet>& sheet, const std::function<void()>& fromButton)
+{
+    // A tablet points at the button; a phone slides the sheet up over the tab bar.
+    if (isPad()) {
+        fromButton();
+        return;
+    }
+    if (auto tabs = tabBarController())
+        sheet->showFromTabBar(tabs->tabBar());
+    else
+        sheet->showInView(view());
+}
+
 void YCVideoDetailViewController::didTapOnQualiry(Control&)
 {
     if (m_actionSheet && m_actionSheet->isVisible())
@@ -634,7 +649,7 @@ void YCVideoDetailViewController::didTapOnQualiry(Control&)
             m_actionSheet->setDestructiveButtonIndex(index);
     }
     m_actionSheet->setCancelButtonIndex(m_actionSheet->addButtonWithTitle(localized("Cancel")));
-    m_actionSheet->showFromRect(m_qualityButton->frame(), m_buttonsToolBar, true);
+    showSheet(m_actionSheet, [&] { m_actionSheet->showFromRect(m_qualityButton->frame(), m_buttonsToolBar, true); });
 }
 
 void YCVideoDetailViewController::didTapOnAdd(Control&)
@@ -647,7 +662,7 @@ void YCVideoDetailViewController::didTapOnAdd(Control&)
     m_actionSheet = std::make_shared<ActionSheet>(localized("Add_To"), me, localized("Cancel"), "",
         std::vector<std::string> { localized("Watch_Later"), localized("Favorites"), localized("Playlists") });
     m_actionSheet->setTag(kSheetAddTo);
-    m_actionSheet->showFromRect(m_addButton->frame(), m_buttonsToolBar, true);
+    showSheet(m_actionSheet, [&] { m_actionSheet->showFromRect(m_addButton->frame(), m_buttonsToolBar, true); });
 }
 
 void YCVideoDetailViewController::rate(bool like)
@@ -756,7 +771,7 @@ void YCVideoDetailViewController::showActionSheetForDownload()
     for (const auto& title : m_playback->qualitySelections())
         m_downloadActionSheet->addButtonWithTitle(title);
     m_downloadActionSheet->setCancelButtonIndex(m_downloadActionSheet->addButtonWithTitle(localized("Cancel")));
-    m_downloadActionSheet->showFromBarButtonItem(m_cacheButton, true);
+    showSheet(m_downloadActionSheet, [&] { m_downloadActionSheet->showFromBarButtonItem(m_cacheButton, true); });
 }
 
 void YCVideoDetailViewController::tryToDownload(const std::optional<platform::Dictionary>& record)

@@ -13,6 +13,7 @@
 #include "ui/chrome/YCAdsDisplayViewController.h"
 #include "ui/chrome/YCContentLoading.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -236,6 +237,8 @@ private:
     // The pages follow the playlist entry at that row.
     void playlistEntryWasSelected(int index);
     void showPlaylistPicker();
+    // Shows a sheet from its button on a tablet, from the tab bar on a phone.
+    void showSheet(const std::shared_ptr<platform::ui::ActionSheet>&, const std::function<void()>& fromButton);
     void addVideoToURL(const std::string& url);
     void rate(bool like);
     YCWebFallbackPage m_webPage;

@@ -395,6 +395,61 @@ TEST_F(VideoDetailTest, APhoneInLandscapeShowsThePlayerAloneWithoutTheBars)
     EXPECT_EQ(screen->moviePlayerContainer()->frame(), (Rect { 0, 0, 320, 180 }));
 }
 
+// ---- Where the sheets come from.
+
+struct SheetCase {
+    std::string name;
+    UserInterfaceIdiom idiom;
+    std::string sheet; // "add", "quality" or "download"
+    platform::ui::ActionSheet::Origin origin;
+};
+
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+
+class SheetOriginTest : public VideoDetailTest, public ::testing::WithParamInterface<SheetCase> { };
+
+TEST_P(SheetOriginTest, APhoneShowsSheetsFromTheTabBarATabletFromTheirButtons)
+{
+    const auto& c = GetParam();
+    openScreen(c.idiom, true);
+    signInEverywhere();
+    navigation = std::make_shared<YCNavigationController>(screen);
+    auto tabs = std::make_shared<YCTabBarController>();
+    tabs->setViewControllers({ navigation });
+    driver().setRootViewController(tabs);
+    driver().settle();
+    ASSERT_TRUE(waitFor([&] { return screen->playback().moviePlayerController() != nullptr && !screen->playback().qualities().empty(); }));
+    std::shared_ptr<platform::ui::ActionSheet> sheet;
+    if (c.sheet == "add") {
+        screen->didTapOnAdd(*screen->playButton());
+        sheet = screen->actionSheet();
+    } else if (c.sheet == "quality") {
+        screen->didTapOnQualiry(*screen->playButton());
+        sheet = screen->actionSheet();
+    } else {
+        screen->didTapOnCache();
+        sheet = screen->downloadActionSheet();
+    }
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->origin(), c.origin);
+    if (c.origin == platform::ui::ActionSheet::Origin::TabBar)
+        EXPECT_EQ(sheet->originView(), tabs->tabBar());
+    if (c.origin == platform::ui::ActionSheet::Origin::Rect)
+        EXPECT_EQ(sheet->originView(), screen->buttonsToolBar());
+    if (c.origin == platform::ui::ActionSheet::Origin::BarButtonItem)
+        EXPECT_EQ(sheet->originBarButtonItem(), screen->cacheButton());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetOriginTest,
+    ::testing::Values(SheetCase { "PhoneAdd", UserInterfaceIdiom::Phone, "add", platform::ui::ActionSheet::Origin::TabBar },
+        SheetCase { "PhoneQuality", UserInterfaceIdiom::Phone, "quality", platform::ui::ActionSheet::Origin::TabBar },
+        SheetCase { "PhoneDownload", UserInterfaceIdiom::Phone, "download", platform::ui::ActionSheet::Origin::TabBar },
+        SheetCase { "TabletAdd", UserInterfaceIdiom::Pad, "add", platform::ui::ActionSheet::Origin::Rect },
+        SheetCase { "TabletQuality", UserInterfaceIdiom::Pad, "quality", platform::ui::ActionSheet::Origin::Rect },
+        SheetCase { "TabletDownload", UserInterfaceIdiom::Pad, "download", platform::ui::ActionSheet::Origin::BarButtonItem }),
+    [](const auto& info) { return info.param.name; });
+
 // ---- Adding to one of the user's playlists.
 
 struct PickCase {
