@@ -1,6 +1,8 @@
 #include "playback/screens/KNVideoDetailViewControlleriPhone.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
@@ -66,6 +68,13 @@ void KNVideoDetailViewControlleriPhone::onSegementControlTouchDown(Control&)
     setFullsizeTabViews(true, true);
 }
 
+void KNVideoDetailViewControlleriPhone::viewWillAppear(bool animated)
+{
+    KNVideoDetailViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController())
+        navigation->navigationBar()->setBackgroundImage(Image::imageNamed("tool_bar_bg.png"));
+}
+
 void KNVideoDetailViewControlleriPhone::viewDidAppear(bool animated)
 {
     KNVideoDetailViewController::viewDidAppear(animated);
@@ -76,8 +85,10 @@ void KNVideoDetailViewControlleriPhone::viewDidAppear(bool animated)
 void KNVideoDetailViewControlleriPhone::viewWillDisappear(bool animated)
 {
     KNVideoDetailViewController::viewWillDisappear(animated);
-    // The next screen has its bars.
+    // The next screen has its bars, in their usual look.
     showBars(true);
+    if (auto navigation = navigationController())
+        navigation->navigationBar()->setBackgroundImage(Image::imageNamed("navi_bar_bg.png"));
 }
 
 void KNVideoDetailViewControlleriPhone::showBarsLater(bool shown)

@@ -22,6 +22,8 @@ public:
     static constexpr double kRaiseDuration = 0.3;
 
     void viewDidLoad() override;
+    // The navigation bar takes the toolbar's background while this screen shows.
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 

@@ -395,6 +395,19 @@ TEST_F(VideoDetailTest, APhoneInLandscapeShowsThePlayerAloneWithoutTheBars)
     EXPECT_EQ(screen->moviePlayerContainer()->frame(), (Rect { 0, 0, 320, 180 }));
 }
 
+TEST_F(VideoDetailTest, OnAPhoneTheNavigationBarTakesTheToolbarLookWhileTheScreenShows)
+{
+    openScreen(UserInterfaceIdiom::Phone, false);
+    show(screen);
+    ASSERT_TRUE(waitForVideo());
+    const auto bar = navigation->navigationBar();
+    ASSERT_TRUE(bar->backgroundImage());
+    EXPECT_EQ(bar->backgroundImage(), platform::ui::Image::imageNamed("tool_bar_bg.png"));
+    navigation->pushViewController(std::make_shared<platform::ui::ViewController>(), false);
+    driver().settle();
+    EXPECT_EQ(bar->backgroundImage(), platform::ui::Image::imageNamed("navi_bar_bg.png"));
+}
+
 // ---- Where the sheets come from.
 
 struct SheetCase {
