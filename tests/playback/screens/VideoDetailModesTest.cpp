@@ -524,6 +524,11 @@ TEST_P(PlaylistPickerTest, PickingAPlaylistAddsTheVideoToIt)
     videos->setAuthRequired(true);
     videos->reload();
     ASSERT_TRUE(waitLoaded(videos));
+    // Every page, wherever the service put it.
+    for (int page = 0; page < 10 && videos->service() && videos->service()->hasMore(); ++page) {
+        videos->loadMore();
+        ASSERT_TRUE(waitLoaded(videos));
+    }
     ASSERT_TRUE(videos->results());
     bool found = false;
     for (const auto& entry : *videos->results())
