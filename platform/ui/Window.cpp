@@ -616,14 +616,19 @@ void Window::sendTouch(Touch::Phase phase, Point location, int finger)
     active.touch.locationInWindow = location;
     active.touch.timestamp = now;
     active.touch.phase = phase;
+    // Copies: a recognizer's action may end this touch and free its record.
+    const Touch touch = active.touch;
     const auto recognizers = active.recognizers;
     for (const auto& recognizer : recognizers) {
+        // Once ended that way, the others have been told it was cancelled.
+        if (m_touches.find(finger) == m_touches.end())
+            return;
         if (phase == Touch::Phase::Moved)
-            recognizer->touchMoved(active.touch);
+            recognizer->touchMoved(touch);
         else if (phase == Touch::Phase::Ended)
-            recognizer->touchEnded(active.touch);
+            recognizer->touchEnded(touch);
         else if (phase == Touch::Phase::Cancelled)
-            recognizer->touchCancelled(active.touch);
+            recognizer->touchCancelled(touch);
     }
     // A recognizer's action may have ended this touch (a view removed from the window).
     it = m_touches.find(finger);

@@ -9,8 +9,9 @@
 #include "platform/ui/Storyboard.h"
 #include "playback/screens/YCAVPlayerPlaceholderViewController.h"
 #include "playback/screens/YCAVPlayerViewController.h"
-#include "playback/screens/YCVideoDetailViewController.h"
+#include "playback/screens/KNVideoDetailViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "service/YCGDataServiceGoogleYoutube.h"
 #include "ui/browse/KNVideoScreens.h"
 #include "ui/chrome/KNRoutes.h"
 #include "ui/chrome/KNScenes.h"
@@ -89,11 +90,8 @@ void registerPlaybackScenes()
 
 void registerVideoDetailScreens()
 {
-    KNVideoScreens::setFactory([](std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay) -> std::shared_ptr<platform::ui::ViewController> {
-        auto screen = std::make_shared<YCVideoDetailViewController>();
-        screen->setVideo(std::move(video));
-        screen->setAutoPlay(autoPlay);
-        return screen;
+    KNVideoScreens::setFactory([](const KNVideoDetailRequest& request) -> std::shared_ptr<platform::ui::ViewController> {
+        return KNVideoDetailViewController::make(request);
     });
     // `video:ID` fetches the entry and shows it on the featured tab, without playing.
     KNRoutes::add({ "video:", "video:ID", [](KNTabBarController& tabBar, const std::string& videoID) {
@@ -103,10 +101,22 @@ void registerVideoDetailScreens()
                        if (!navigation)
                            return false;
                        navigation->popToRootViewControllerAnimated(false);
-                       auto screen = std::make_shared<YCVideoDetailViewController>();
-                       screen->setVideoID(videoID);
-                       screen->setAutoPlay(false);
-                       navigation->pushViewController(screen, false);
+                       navigation->pushViewController(KNVideoDetailViewController::make({ .videoID = videoID, .autoPlay = false }), false);
+                       return true;
+                   } });
+    // `playlist:ID` shows the playlist of that ID (titled by its ID) on the featured tab,
+    // without playing.
+    KNRoutes::add({ "playlist:", "playlist:ID", [](KNTabBarController& tabBar, const std::string& playlistID) {
+                       if (playlistID.empty() || !tabBar.showTabWithScreenIdentifier("KNFeaturedViewController"))
+                           return false;
+                       auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(tabBar.selectedViewController());
+                       if (!navigation)
+                           return false;
+                       auto playlist = std::make_shared<platform::gdata::Entry>(platform::gdata::EntryKind::PlaylistLink);
+                       playlist->setTitle(playlistID);
+                       playlist->setContentSource(YCGDataServiceGoogleYoutube::feedRoot() + "api/playlists/" + playlistID);
+                       navigation->popToRootViewControllerAnimated(false);
+                       navigation->pushViewController(KNVideoDetailViewController::make({ .playlist = playlist, .autoPlay = false }), false);
                        return true;
                    } });
 }

@@ -18,6 +18,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/VideoView.h"
 #include "platform/ui/Window.h"
@@ -30,6 +32,8 @@
 #include "service/YCYoutubeService.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/browse/YCBaseTableFactory.h"
+#include "ui/browse/YCCommentListDelegate.h"
+#include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCPalette.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
 #include "ui/chrome/YZShareService.h"
@@ -79,6 +83,33 @@ void YCVideoDetailViewController::setVideo(std::shared_ptr<const platform::gdata
 
 void YCVideoDetailViewController::setAutoPlay(bool autoPlay) { m_playback->setAutoPlay(autoPlay); }
 
+void YCVideoDetailViewController::setPlaylist(std::shared_ptr<const platform::gdata::Entry> playlist)
+{
+    m_playlist = std::move(playlist);
+    if (m_playlist) {
+        m_playback->setPlaylist(m_playlist->title(), m_playlistStartIndex);
+        setTitle(m_playlist->title());
+    }
+}
+
+void YCVideoDetailViewController::setPlaylistStartIndex(int index)
+{
+    m_playlistStartIndex = std::max(0, index);
+    if (m_playlist)
+        m_playback->setPlaylist(m_playlist->title(), m_playlistStartIndex);
+}
+
+void YCVideoDetailViewController::setRequest(const KNVideoDetailRequest& request)
+{
+    setVideo(request.video);
+    setHistoryVideo(request.historyVideo);
+    setVideoID(request.videoID);
+    setPlaylistStartIndex(request.playlistStartIndex);
+    setPlaylist(request.playlist);
+    setAutoPlay(request.autoPlay);
+    setAuthRequired(request.authRequired);
+}
+
 void YCVideoDetailViewController::viewDidLoad()
 {
     YCAdsDisplayViewController::viewDidLoad();
@@ -87,7 +118,10 @@ void YCVideoDetailViewController::viewDidLoad()
     {
         const auto& services = StoreServices::shared();
         auto playback = YCVideoDetailPlayback::make(services.cache, services.history, std::static_pointer_cast<YCVideoDetailPlaybackView>(me));
-        playback->setVideo(m_playback->video());
+        if (m_playlist)
+            playback->setPlaylist(m_playlist->title(), m_playlistStartIndex);
+        else
+            playback->setVideo(m_playback->video());
         playback->setAutoPlay(m_playback->autoPlay());
         m_playback = playback;
     }
@@ -140,6 +174,7 @@ void YCVideoDetailViewController::viewDidLoad()
     m_innerTabBar = std::make_shared<SegmentedControl>();
     m_innerTabBar->setAccessibilityIdentifier("InnerTabBar");
     m_innerTabBar->addTarget(me, &YCVideoDetailViewController::onSegmentControlValueChanged, ControlEventValueChanged);
+    m_innerTabBar->addTarget(me, &YCVideoDetailViewController::onSegementControlTouchDown, ControlEventTouchDown);
     m_tabViewContainer = std::make_shared<View>();
     m_tabViewContainer->setAccessibilityIdentifier("TabViewContainer");
     m_loadingMaskView = std::make_shared<Label>();
@@ -159,7 +194,11 @@ void YCVideoDetailViewController::viewDidLoad()
             screen->didTapOnCache();
     });
 
-    if (m_video)
+    if (m_playlist)
+        setTitle(m_playlist->title());
+    else if (m_historyVideo && !m_video)
+        setTitle(m_historyVideo->title());
+    if (m_video || m_playlist)
         videoArrived();
     else
         fetchVideo();
@@ -167,10 +206,16 @@ void YCVideoDetailViewController::viewDidLoad()
 
 void YCVideoDetailViewController::videoArrived()
 {
-    setTitle(YCFeedStringGenerator::titleOfVideo(*m_video));
-    m_loadingMaskView->setHidden(true);
-    const auto url = YCFeedStringGenerator::thumbnailLargestUrlOfVideo(*m_video);
-    YZAsyncImageLoadQueue::loadImageView(m_imageView, url.value_or(""), nullptr);
+    if (m_playlist) {
+        // Stays until the start entry is selected (or says the playlist is empty).
+        m_loadingMaskView->setHidden(false);
+        YZAsyncImageLoadQueue::loadImageView(m_imageView, YCFeedStringGenerator::thumbnailUrlOfPlaylist(*m_playlist), nullptr);
+    } else {
+        setTitle(YCFeedStringGenerator::titleOfVideo(*m_video));
+        m_loadingMaskView->setHidden(true);
+        const auto url = YCFeedStringGenerator::thumbnailLargestUrlOfVideo(*m_video);
+        YZAsyncImageLoadQueue::loadImageView(m_imageView, url.value_or(""), nullptr);
+    }
     if (m_pages.empty())
         initInnerTabController();
     view()->setNeedsLayout();
@@ -182,7 +227,7 @@ void YCVideoDetailViewController::fetchVideo()
     m_service = YCYoutubeService::create(std::static_pointer_cast<YCVideoDetailViewController>(shared_from_this()));
     m_service->setTag(kTagFetchVideo);
     m_fetchingVideo = true;
-    m_service->fetchSingleVideo(m_videoID);
+    m_service->fetchSingleVideo(m_historyVideo ? m_historyVideo->videoID() : m_videoID);
 }
 
 void YCVideoDetailViewController::serviceDidLoadFeed(YCYoutubeService& service, const FetchedObject& object, const std::optional<platform::Error>& error)
@@ -218,34 +263,54 @@ void YCVideoDetailViewController::serviceDidLoadFeed(YCYoutubeService& service, 
 
 void YCVideoDetailViewController::initInnerTabController()
 {
-    const auto me = shared_from_this();
+    const auto me = std::static_pointer_cast<YCVideoDetailViewController>(shared_from_this());
+    // In playlist mode the pages follow the selected entry; there is none yet.
+    const auto video = m_playlist ? nullptr : m_video;
     m_infoViewController = std::make_shared<YCVideoInfoViewController>();
-    m_infoViewController->setVideo(m_video);
-    m_commentsViewController = YCBaseTableFactory::commentListViewControllerOfVideo(m_video, me);
+    m_infoViewController->setVideo(video);
+    m_commentsViewController = YCBaseTableFactory::commentListViewControllerOfVideo(video, me);
     m_commentsViewController->setAuthRequired(m_authRequired);
-    m_moreFromVideoViewController = YCBaseTableFactory::videoListViewControllerWithURL(
-        FeedAddresses::userFeed(YCFeedStringGenerator::authorIdOfVideo(*m_video), "uploads"), false, me);
-    m_moreFromVideoViewController->setAuthRequired(m_authRequired);
-    m_relatedVideosViewController = YCBaseTableFactory::videoListViewControllerWithURL(
-        FeedAddresses::relatedVideos(YCFeedStringGenerator::videoIdOfVideo(*m_video).value_or("")), false, me);
-    m_relatedVideosViewController->setAuthRequired(m_authRequired);
-    if (isPad()) {
-        m_pages = { m_infoViewController, m_commentsViewController, m_moreFromVideoViewController, m_relatedVideosViewController };
-        m_pageTitles = { localized("Info"), localized("Comments"), localized("More"), localized("Suggestions") };
-        m_iPadInfoViewController = std::make_shared<YCVideoInfoViewController>();
-        m_iPadInfoViewController->setVideo(m_video);
-        addChildViewController(m_iPadInfoViewController);
-        m_iPadInfoViewController->view()->setHidden(true);
-        container()->insertSubviewBelowSubview(m_iPadInfoViewController->view(), m_loadingMaskView.get());
-    } else {
-        m_pages = { m_infoViewController, m_commentsViewController, m_relatedVideosViewController };
-        m_pageTitles = { localized("Info"), localized("Comments"), localized("Suggestions") };
+    if (video) {
+        m_moreFromVideoViewController = YCBaseTableFactory::videoListViewControllerWithURL(
+            FeedAddresses::userFeed(YCFeedStringGenerator::authorIdOfVideo(*video), "uploads"), false, me);
+        m_moreFromVideoViewController->setAuthRequired(m_authRequired);
+        m_relatedVideosViewController = YCBaseTableFactory::videoListViewControllerWithURL(
+            FeedAddresses::relatedVideos(YCFeedStringGenerator::videoIdOfVideo(*video).value_or("")), false, me);
+        m_relatedVideosViewController->setAuthRequired(m_authRequired);
     }
+    if (m_playlist) {
+        m_playlistViewVideosController = YCBaseTableFactory::videoListViewControllerWithURL(m_playlist->contentSource(), false, me);
+        m_playlistViewVideosController->setDisablePullToRefresh(true);
+        m_playlistViewVideosController->setPageSize(50);
+        m_playlistViewVideosController->setAuthRequired(m_authRequired);
+        m_playlistViewVideosController->setPlaylistDelegate(std::static_pointer_cast<YCPlaylistDelegate>(me));
+    }
+    const int first = arrangePages();
     for (std::size_t i = 0; i < m_pageTitles.size(); ++i)
         m_innerTabBar->insertSegmentWithTitle(m_pageTitles[i], static_cast<int>(i));
     for (const auto& page : m_pages)
         addChildViewController(page);
-    setTabBarIndex(isPad() ? 3 : 0);
+    setTabBarIndex(first);
+}
+
+int YCVideoDetailViewController::arrangePages()
+{
+    m_pages.clear();
+    m_pageTitles.clear();
+    const std::pair<std::shared_ptr<platform::ui::ViewController>, const char*> made[] = {
+        { m_infoViewController, "Info" },
+        { m_commentsViewController, "Comments" },
+        { m_moreFromVideoViewController, "More" },
+        { m_playlistViewVideosController, "Playlists" },
+        { m_relatedVideosViewController, "Suggestions" },
+    };
+    for (const auto& [page, title] : made) {
+        if (!page)
+            continue;
+        m_pages.push_back(page);
+        m_pageTitles.push_back(localized(title));
+    }
+    return 0;
 }
 
 void YCVideoDetailViewController::showPage(int index)
@@ -286,8 +351,13 @@ void YCVideoDetailViewController::onSegmentControlValueChanged(Control&) { showP
 void YCVideoDetailViewController::viewWillAppear(bool animated)
 {
     YCAdsDisplayViewController::viewWillAppear(animated);
-    m_loadingMaskView->setHidden(m_video != nullptr);
-    if (m_playback->autoPlay() && m_video)
+    if (m_playlist) {
+        const bool loaded = m_playlistViewVideosController && m_playlistViewVideosController->results() && !m_playlistViewVideosController->results()->empty();
+        m_loadingMaskView->setHidden(loaded);
+    } else {
+        m_loadingMaskView->setHidden(m_video != nullptr);
+    }
+    if (m_playback->autoPlay() && !m_playlist && m_video)
         m_playback->tryToPlay();
 }
 
@@ -367,46 +437,12 @@ void YCVideoDetailViewController::viewWillLayoutSubviews()
 
 void YCVideoDetailViewController::layoutForSize(Size size)
 {
-    const bool landscape = size.width > size.height;
-    Rect player;
-    Rect segments;
-    Rect pages;
-    bool pagesShown = true;
-    if (!isPad()) {
-        if (landscape) {
-            player = { 0, 0, size.width, size.height };
-            pagesShown = false;
-        } else {
-            const double height = std::round(size.width * 9.0 / 16.0);
-            player = { 0, 0, size.width, height };
-            segments = { 0, height, size.width, 41 };
-            pages = { 0, height + 41, size.width, std::max(0.0, size.height - height - 41) };
-        }
-        if (m_iPadInfoViewController)
-            m_iPadInfoViewController->view()->setHidden(true);
-    } else if (landscape) {
-        const double width = std::round(size.width * 554.0 / 1024.0);
-        const double height = width * 9.0 / 16.0;
-        player = { 0, 0, width, height };
-        segments = { width, 0, size.width - width, 40 };
-        pages = { width, 40, size.width - width, size.height - 40 };
-        if (m_iPadInfoViewController) {
-            m_iPadInfoViewController->view()->setHidden(false);
-            m_iPadInfoViewController->view()->setFrame({ 0, height, width, size.height - height });
-            m_iPadInfoViewController->view()->layer().setBorderWidth(1.0);
-            m_iPadInfoViewController->view()->layer().setBorderColor(Color::rgba(0.8, 0.8, 0.8));
-        }
-        // The side panel already shows the information.
-        if (m_currentPage == 0 && m_pages.size() > 1)
-            setTabBarIndex(static_cast<int>(m_pages.size()) - 1);
-    } else {
-        const double height = size.width * 9.0 / 16.0;
-        player = { 0, 0, size.width, height };
-        segments = { 0, height, size.width, 40 };
-        pages = { 0, height + 40, size.width, size.height - height - 40 };
-        if (m_iPadInfoViewController)
-            m_iPadInfoViewController->view()->setHidden(true);
-    }
+    const double height = std::round(size.width * 9.0 / 16.0);
+    applyLayout(size, { 0, 0, size.width, height }, { 0, height, size.width, 40 }, { 0, height + 40, size.width, std::max(0.0, size.height - height - 40) }, true);
+}
+
+void YCVideoDetailViewController::applyLayout(Size size, Rect player, Rect segments, Rect pages, bool pagesShown)
+{
     if (m_fullscreenWindow)
         player = m_fullscreenWindow->bounds();
     else
@@ -516,6 +552,67 @@ void YCVideoDetailViewController::setLoadingMaskText(const std::optional<std::st
     m_loadingMaskView->setHidden(!key);
 }
 
+void YCVideoDetailViewController::selectPlaylistRow(int index)
+{
+    if (!m_playlistViewVideosController)
+        return;
+    if (auto* list = m_playlistViewVideosController->listView())
+        list->selectItemAtIndexPath(platform::ui::IndexPath { 0, index }, true, TableViewScrollPosition::Middle);
+    playlistEntryWasSelected(index);
+}
+
+void YCVideoDetailViewController::loadNextPlaylistPage()
+{
+    if (m_playlistViewVideosController)
+        m_playlistViewVideosController->loadMore();
+}
+
+void YCVideoDetailViewController::playlistDidFinishLoading(YCBaseListViewController& list)
+{
+    std::vector<FeedVideoFields> entries;
+    if (const auto& results = list.results()) {
+        for (const auto& entry : *results)
+            entries.push_back(entry ? feedVideoFieldsOfVideo(*entry).value_or(FeedVideoFields {}) : FeedVideoFields {});
+    }
+    const bool waitsForStart = m_playback->autoPlay();
+    const bool any = !entries.empty();
+    m_playback->playlistDidFinishLoading(std::move(entries), list.service() && list.service()->hasMore());
+    // Opened without playing: the list is there to pick from.
+    if (!waitsForStart && any)
+        m_loadingMaskView->setHidden(true);
+}
+
+void YCVideoDetailViewController::playlistDidSelectVideoAtIndex(YCBaseListViewController&, int index, bool)
+{
+    playlistEntryWasSelected(index);
+    m_playback->playlistDidSelectVideoAtIndex(index);
+}
+
+void YCVideoDetailViewController::playlistEntryWasSelected(int index)
+{
+    auto entry = m_playlistViewVideosController ? m_playlistViewVideosController->entryAtIndex(index) : nullptr;
+    if (!entry)
+        return;
+    m_video = entry;
+    for (const auto& info : { m_infoViewController, m_iPadInfoViewController }) {
+        if (!info)
+            continue;
+        info->setVideo(entry);
+        info->update();
+    }
+    if (m_commentsViewController) {
+        m_commentsViewController->clear();
+        m_commentsViewController->setDelegate(std::make_shared<YCCommentListDelegate>(entry, m_commentsViewController));
+        const auto comments = YCFeedStringGenerator::commentURLOfVideo(*entry);
+        m_commentsViewController->setFeedsQuery(comments ? std::optional(platform::gdata::Query(*comments)) : std::nullopt);
+        // A page out of sight loads when it comes on screen.
+        if (m_commentsViewController->isVisible())
+            m_commentsViewController->reload();
+    }
+    m_likeButton->setTitleColor(Color::rgba(1, 1, 1));
+    m_dislikeButton->setTitleColor(Color::rgba(1, 1, 1));
+}
+
 void YCVideoDetailViewController::becameActivePlayer()
 {
     YCActivePlayer::set(std::static_pointer_cast<YCPlayback>(std::static_pointer_cast<YCVideoDetailViewController>(shared_from_this())));
@@ -526,6 +623,19 @@ void YCVideoDetailViewController::becameActivePlayer()
 void YCVideoDetailViewController::didTapOnPlay(Control&) { m_playback->didTapOnPlay(); }
 
 void YCVideoDetailViewController::didTapOnRepeat(Control&) { m_playback->didTapOnRepeat(); }
+
+void YCVideoDetailViewController::showSheet(const std::shared_ptr<ActionSheet>& sheet, const std::function<void()>& fromButton)
+{
+    // A tablet points at the button; a phone slides the sheet up over the tab bar.
+    if (isPad()) {
+        fromButton();
+        return;
+    }
+    if (auto tabs = tabBarController())
+        sheet->showFromTabBar(tabs->tabBar());
+    else
+        sheet->showInView(view());
+}
 
 void YCVideoDetailViewController::didTapOnQualiry(Control&)
 {
@@ -541,7 +651,7 @@ void YCVideoDetailViewController::didTapOnQualiry(Control&)
             m_actionSheet->setDestructiveButtonIndex(index);
     }
     m_actionSheet->setCancelButtonIndex(m_actionSheet->addButtonWithTitle(localized("Cancel")));
-    m_actionSheet->showFromRect(m_qualityButton->frame(), m_buttonsToolBar, true);
+    showSheet(m_actionSheet, [&] { m_actionSheet->showFromRect(m_qualityButton->frame(), m_buttonsToolBar, true); });
 }
 
 void YCVideoDetailViewController::didTapOnAdd(Control&)
@@ -554,7 +664,7 @@ void YCVideoDetailViewController::didTapOnAdd(Control&)
     m_actionSheet = std::make_shared<ActionSheet>(localized("Add_To"), me, localized("Cancel"), "",
         std::vector<std::string> { localized("Watch_Later"), localized("Favorites"), localized("Playlists") });
     m_actionSheet->setTag(kSheetAddTo);
-    m_actionSheet->showFromRect(m_addButton->frame(), m_buttonsToolBar, true);
+    showSheet(m_actionSheet, [&] { m_actionSheet->showFromRect(m_addButton->frame(), m_buttonsToolBar, true); });
 }
 
 void YCVideoDetailViewController::rate(bool like)
@@ -604,7 +714,41 @@ void YCVideoDetailViewController::clickedButtonAtIndex(ActionSheet& sheet, int i
             addVideoToURL(endpoints.secureScheme + "://" + endpoints.feedHost + "/feeds/api/users/default/watch_later");
         else if (index == 1)
             addVideoToURL(FeedAddresses::myFeed("favorites"));
+        else if (index == 2)
+            showPlaylistPicker();
     }
+}
+
+void YCVideoDetailViewController::showPlaylistPicker()
+{
+    const auto me = std::static_pointer_cast<YCVideoDetailViewController>(shared_from_this());
+    auto list = YCBaseTableFactory::playlistListViewControllerWithURL(FeedAddresses::myFeed("playlists"), true, true, me);
+    list->setTitle(localized("Pick_A_Playlist"));
+    list->setAuthRequired(true);
+    list->navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(localized("Cancel"), BarButtonItemStyle::Bordered, [weak = std::weak_ptr(me)](BarButtonItem&) {
+        if (auto screen = weak.lock())
+            screen->didTapOnDoneInPickerView();
+    }));
+    auto navigation = std::make_shared<YCNavigationController>(list);
+    navigation->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    m_playlistPicker = navigation;
+    presentViewController(navigation, true);
+}
+
+void YCVideoDetailViewController::didTapOnDoneInPickerView()
+{
+    if (!m_playlistPicker)
+        return;
+    // It asks whoever presented it (the navigation controller around this screen).
+    const auto picker = std::move(m_playlistPicker);
+    picker->dismissViewControllerAnimated(true);
+}
+
+void YCVideoDetailViewController::didPickObject(const std::shared_ptr<const platform::gdata::Entry>& playlist, int)
+{
+    didTapOnDoneInPickerView();
+    if (playlist)
+        addVideoToURL(playlist->contentSource());
 }
 
 // ---- Downloads.
@@ -629,7 +773,7 @@ void YCVideoDetailViewController::showActionSheetForDownload()
     for (const auto& title : m_playback->qualitySelections())
         m_downloadActionSheet->addButtonWithTitle(title);
     m_downloadActionSheet->setCancelButtonIndex(m_downloadActionSheet->addButtonWithTitle(localized("Cancel")));
-    m_downloadActionSheet->showFromBarButtonItem(m_cacheButton, true);
+    showSheet(m_downloadActionSheet, [&] { m_downloadActionSheet->showFromBarButtonItem(m_cacheButton, true); });
 }
 
 void YCVideoDetailViewController::tryToDownload(const std::optional<platform::Dictionary>& record)

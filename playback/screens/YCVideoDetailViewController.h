@@ -7,9 +7,13 @@
 #include "playback/YCVideoDetailPlayback.h"
 #include "playback/YCWebFallbackPage.h"
 #include "service/YCYoutubeServiceDelegate.h"
+#include "ui/browse/KNVideoDetailRequest.h"
+#include "ui/browse/YCPlaylistDelegate.h"
+#include "ui/browse/YCPlaylistPickerDelegate.h"
 #include "ui/chrome/YCAdsDisplayViewController.h"
 #include "ui/chrome/YCContentLoading.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,17 +40,22 @@ class YCYoutubeService;
 // Posted after the video was added to a feed (object: the screen).
 inline constexpr const char* KNVideoDetailViewControllerVideoAdded = "KNVideoDetailViewControllerVideoAdded";
 
-// The screen of one online video: the player area (thumbnail, play button, the player
-// and its toolbar of add, share, like, dislike, repeat and quality), a segment bar over
-// the pages (information, comments, more from the author, related) and the download
-// button. Opened with an entry, or with an ID whose entry it fetches first. The play
-// logic is YCVideoDetailPlayback's; this screen shows what it asks. Main thread only.
+// The screen of one online video, or of a remote playlist played entry by entry: the
+// player area (thumbnail, play button, the player and its toolbar of add, share, like,
+// dislike, repeat and quality), a segment bar over the pages (information, comments,
+// more from the author, related, the playlist's entries) and the download button.
+// Opened with an entry, a playlist, or a history record or an ID whose entry it fetches
+// first. The play logic is YCVideoDetailPlayback's; this screen shows what it asks.
+// KNVideoDetailViewController picks the pages; its tablet and phone subclasses lay the
+// screen out. Main thread only.
 class YCVideoDetailViewController : public YCAdsDisplayViewController,
                                     public YCVideoDetailPlaybackView,
                                     public YCPlayback,
                                     public platform::ui::ActionSheetDelegate,
                                     public YCYoutubeServiceDelegate,
-                                    public YCContentLoading {
+                                    public YCContentLoading,
+                                    public YCPlaylistDelegate,
+                                    public YCPlaylistPickerDelegate {
 public:
     static constexpr int kTagRate = 100001;
     static constexpr int kTagAdd = 100002;
@@ -62,8 +71,18 @@ public:
     void setVideo(std::shared_ptr<const platform::gdata::Entry>);
     const std::shared_ptr<const platform::gdata::Entry>& video() const { return m_video; }
     void setVideoID(std::string id) { m_videoID = std::move(id); }
+    // Its title shows while the entry of its videoID is fetched.
+    void setHistoryVideo(std::shared_ptr<const KNHistoryVideo> history) { m_historyVideo = std::move(history); }
+    // Playlist mode: the playlist's entries play one after the other from the start index.
+    void setPlaylist(std::shared_ptr<const platform::gdata::Entry>);
+    const std::shared_ptr<const platform::gdata::Entry>& playlist() const { return m_playlist; }
+    bool playlistMode() const { return m_playlist != nullptr; }
+    void setPlaylistStartIndex(int);
     void setAutoPlay(bool);
     void setAuthRequired(bool v) { m_authRequired = v; }
+    bool authRequired() const { return m_authRequired; }
+    // Every input at once.
+    void setRequest(const KNVideoDetailRequest&);
 
     YCVideoDetailPlayback& playback() const { return *m_playback; }
 
@@ -87,8 +106,12 @@ public:
     void didTapOnShare(platform::ui::Control&);
     void didTapOnLike(platform::ui::Control&);
     void didTapOnDislike(platform::ui::Control&);
-    void didTapOnCache();
+    virtual void didTapOnCache();
     void onSegmentControlValueChanged(platform::ui::Control&);
+    // The first touch on the segment bar (the phone raises its pages once on a short screen).
+    virtual void onSegementControlTouchDown(platform::ui::Control&) {}
+    // Closes the playlist picker.
+    void didTapOnDoneInPickerView();
     void setTabBarIndex(int);
     int tabBarIndex() const;
 
@@ -116,6 +139,8 @@ public:
     void removePlayer(const std::shared_ptr<YCMoviePlayerController>&) override;
     void repeatModeDidChange(bool) override;
     void setLoadingMaskText(const std::optional<std::string>&) override;
+    void selectPlaylistRow(int) override;
+    void loadNextPlaylistPage() override;
     void becameActivePlayer() override;
     void loadWebPage(const std::string& url) override;
     void stopWebPage() override;
@@ -124,6 +149,11 @@ public:
     void clickedButtonAtIndex(platform::ui::ActionSheet&, int buttonIndex) override;
     // YCYoutubeServiceDelegate
     void serviceDidLoadFeed(YCYoutubeService&, const FetchedObject&, const std::optional<platform::Error>&) override;
+    // YCPlaylistDelegate: the playlist page's pages and taps.
+    void playlistDidFinishLoading(YCBaseListViewController&) override;
+    void playlistDidSelectVideoAtIndex(YCBaseListViewController&, int index, bool accessory) override;
+    // YCPlaylistPickerDelegate: the playlist to add the video to.
+    void didPickObject(const std::shared_ptr<const platform::gdata::Entry>&, int index) override;
 
     // While the entry of an ID is being fetched.
     bool isLoadingContent() const override { return m_fetchingVideo; }
@@ -138,17 +168,37 @@ public:
     std::shared_ptr<platform::ui::ActionSheet> actionSheet() const { return m_actionSheet; }
     std::shared_ptr<platform::ui::ActionSheet> downloadActionSheet() const { return m_downloadActionSheet; }
     std::shared_ptr<platform::ui::BarButtonItem> cacheButton() const { return m_cacheButton; }
+    std::shared_ptr<platform::ui::Button> likeButton() const { return m_likeButton; }
+    std::shared_ptr<platform::ui::Button> dislikeButton() const { return m_dislikeButton; }
+    std::shared_ptr<platform::ui::ImageView> imageView() const { return m_imageView; }
+    std::shared_ptr<platform::ui::ActivityIndicatorView> spinner() const { return m_spinner; }
+    const std::vector<std::string>& pageTitles() const { return m_pageTitles; }
+    std::shared_ptr<YCVideoInfoViewController> infoViewController() const { return m_infoViewController; }
+    std::shared_ptr<YCBaseListViewController> commentsViewController() const { return m_commentsViewController; }
+    std::shared_ptr<YCBaseListViewController> relatedVideosViewController() const { return m_relatedVideosViewController; }
+    std::shared_ptr<YCBaseListViewController> playlistViewVideosController() const { return m_playlistViewVideosController; }
+    // The navigation controller of the playlist picker while it is presented.
+    std::shared_ptr<platform::ui::ViewController> playlistPicker() const { return m_playlistPicker; }
     const std::vector<std::shared_ptr<platform::ui::ViewController>>& pages() const { return m_pages; }
     std::shared_ptr<YCVideoInfoViewController> sideInfoViewController() const { return m_iPadInfoViewController; }
 
 protected:
-    // Which pages appear, and the first one shown.
+    // Makes every page this screen can show, then lets arrangePages pick.
     virtual void initInnerTabController();
+    // Which of the made pages appear (m_pages) under which titles (m_pageTitles); returns
+    // the page shown first. Here: all of them, the first first.
+    virtual int arrangePages();
+    // Lays the screen out for the container's size; here the player over the pages.
     virtual void layoutForSize(platform::ui::Size);
+    // Places the player area, the segment bar and the pages, and what lies in the player.
+    void applyLayout(platform::ui::Size, platform::ui::Rect player, platform::ui::Rect segments, platform::ui::Rect pages, bool pagesShown);
     void showPage(int index);
 
     std::shared_ptr<const platform::gdata::Entry> m_video;
+    std::shared_ptr<const KNHistoryVideo> m_historyVideo;
     std::string m_videoID;
+    std::shared_ptr<const platform::gdata::Entry> m_playlist;
+    int m_playlistStartIndex { 0 };
     bool m_authRequired { false };
     std::shared_ptr<YCVideoDetailPlayback> m_playback;
 
@@ -172,6 +222,8 @@ protected:
     std::shared_ptr<YCBaseListViewController> m_commentsViewController;
     std::shared_ptr<YCBaseListViewController> m_moreFromVideoViewController;
     std::shared_ptr<YCBaseListViewController> m_relatedVideosViewController;
+    std::shared_ptr<YCBaseListViewController> m_playlistViewVideosController;
+    std::shared_ptr<platform::ui::ViewController> m_playlistPicker;
     std::vector<std::shared_ptr<platform::ui::ViewController>> m_pages;
     std::vector<std::string> m_pageTitles;
     int m_currentPage { -1 };
@@ -183,6 +235,11 @@ protected:
 private:
     void fetchVideo();
     void videoArrived();
+    // The pages follow the playlist entry at that row.
+    void playlistEntryWasSelected(int index);
+    void showPlaylistPicker();
+    // Shows a sheet from its button on a tablet, from the tab bar on a phone.
+    void showSheet(const std::shared_ptr<platform::ui::ActionSheet>&, const std::function<void()>& fromButton);
     void addVideoToURL(const std::string& url);
     void rate(bool like);
     YCWebFallbackPage m_webPage;

@@ -8,8 +8,9 @@ namespace kinora {
 
 using namespace platform::ui;
 
-KNVideoPlaceholderViewController::KNVideoPlaceholderViewController(std::shared_ptr<const platform::gdata::Entry> video)
-    : m_video(std::move(video))
+KNVideoPlaceholderViewController::KNVideoPlaceholderViewController(KNVideoDetailRequest request)
+    : m_request(std::move(request))
+    , m_video(m_request.video)
 {
     if (m_video)
         setTitle(YCFeedStringGenerator::titleOfVideo(*m_video));

@@ -26,11 +26,11 @@ KNVideoScreens::CommentFactory& commentFactory()
 
 } // namespace
 
-std::shared_ptr<platform::ui::ViewController> KNVideoScreens::newVideoDetailViewController(std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay)
+std::shared_ptr<platform::ui::ViewController> KNVideoScreens::newVideoDetailViewController(const KNVideoDetailRequest& request)
 {
     if (factory())
-        return factory()(std::move(video), autoPlay);
-    return std::make_shared<KNVideoPlaceholderViewController>(std::move(video));
+        return factory()(request);
+    return std::make_shared<KNVideoPlaceholderViewController>(request);
 }
 
 void KNVideoScreens::setFactory(Factory f)

@@ -2,6 +2,7 @@
 
 #include "platform/gdata/Entry.h"
 #include "platform/ui/ViewController.h"
+#include "ui/browse/KNVideoDetailRequest.h"
 
 #include <functional>
 #include <memory>
@@ -9,13 +10,13 @@
 
 namespace kinora {
 
-// Makes the screen that opens a video from a list. Until the video detail screen exists
-// this is a placeholder; whoever builds the detail screen replaces the factory.
+// Makes the screen that opens a video or a playlist from a list. Without a registered
+// factory (the lists on their own) this is a placeholder.
 class KNVideoScreens {
 public:
-    using Factory = std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay)>;
+    using Factory = std::function<std::shared_ptr<platform::ui::ViewController>(const KNVideoDetailRequest&)>;
 
-    static std::shared_ptr<platform::ui::ViewController> newVideoDetailViewController(std::shared_ptr<const platform::gdata::Entry> video, bool autoPlay);
+    static std::shared_ptr<platform::ui::ViewController> newVideoDetailViewController(const KNVideoDetailRequest&);
     static void setFactory(Factory);
 
     // The channel page of a channel entry or a user ID, and the comment composer (a reply

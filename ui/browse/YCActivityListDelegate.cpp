@@ -79,7 +79,7 @@ void YCActivityListDelegate::didSelectAtIndex(YCBaseListViewController& list, in
     if (!entry || !navigation)
         return;
     if (auto video = entry->inlineVideo())
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController(video, true), true);
+        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .video = video }), true);
 }
 
 } // namespace kinora

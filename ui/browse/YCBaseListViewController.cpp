@@ -290,11 +290,12 @@ void YCBaseListViewController::serviceDidLoadFeeds(YCYoutubeService& service, co
         else
             indicateNoResults();
     }
-    if (auto playlist = playlistDelegate())
-        playlist->playlistDidFinishLoading(*this);
     m_loading = false;
     m_reloading = false;
     footerDidLoadPage();
+    // Last, so that the playlist delegate may ask for the next page at once.
+    if (auto playlist = playlistDelegate())
+        playlist->playlistDidFinishLoading(*this);
 }
 
 void YCBaseListViewController::selectAtIndexPath(const IndexPath& path)

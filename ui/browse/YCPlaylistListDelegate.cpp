@@ -72,7 +72,7 @@ void YCPlaylistListDelegate::didSelectAtIndex(YCBaseListViewController& list, in
         return;
     m_selectedPlaylist = entry;
     if (!accessory) {
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController(entry, true), true);
+        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .playlist = entry, .autoPlay = true, .authRequired = list.authRequired() }), true);
         return;
     }
     auto videos = YCBaseTableFactory::videoListViewControllerWithURL(entry->contentSource(), list.editable());
@@ -87,9 +87,11 @@ void YCPlaylistListDelegate::playlistDidSelectVideoAtIndex(YCBaseListViewControl
     if (!m_selectedPlaylist)
         return;
     list.listView()->selectItemAtIndexPath(std::nullopt, true, TableViewScrollPosition::None);
-    auto video = list.entryAtIndex(index);
-    if (auto navigation = list.navigationController(); navigation && video)
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController(video, !accessory), true);
+    if (auto navigation = list.navigationController()) {
+        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController(
+                                           { .playlist = m_selectedPlaylist, .autoPlay = !accessory, .playlistStartIndex = index, .authRequired = list.authRequired() }),
+            true);
+    }
 }
 
 void YCPlaylistListDelegate::add()

@@ -141,7 +141,7 @@ void YCVideoListDelegate::didSelectAtIndex(YCBaseListViewController& list, int i
         return;
     if (!accessory) {
         if (auto navigation = list.navigationController())
-            navigation->pushViewController(KNVideoScreens::newVideoDetailViewController(entry, true), true);
+            navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .video = entry }), true);
         return;
     }
     auto store = m_coreDataService.lock();

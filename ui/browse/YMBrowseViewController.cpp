@@ -116,7 +116,7 @@ void YMBrowseViewController::didSelectItemAtIndexPath(CollectionView& grid, cons
 {
     grid.deselectItemAtIndexPath(path, true);
     if (auto navigation = navigationController())
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController(m_results[static_cast<std::size_t>(path.row)], true), true);
+        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .video = m_results[static_cast<std::size_t>(path.row)] }), true);
 }
 
 } // namespace kinora

@@ -2,6 +2,8 @@
 
 #include "ui/browse/YZCollectionViewCell.h"
 
+#include <algorithm>
+
 namespace kinora {
 
 using namespace platform::ui;
@@ -22,7 +24,7 @@ std::optional<IndexPath> YZCollectionView::indexPathForSelectedItem() const
     return selected.front();
 }
 
-void YZCollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path, bool animated, TableViewScrollPosition)
+void YZCollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path, bool animated, TableViewScrollPosition position)
 {
     if (!path) {
         for (const auto& selected : indexPathsForSelectedItems())
@@ -30,6 +32,21 @@ void YZCollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& pat
         return;
     }
     CollectionView::selectItemAtIndexPath(path, animated);
+    if (position == TableViewScrollPosition::None)
+        return;
+    // Items just inserted have their frames after a layout pass.
+    layoutIfNeeded();
+    const auto frame = collectionViewLayout()->frameForItem(*path);
+    if (!frame)
+        return;
+    const double height = bounds().height();
+    double y = frame->y();
+    if (position == TableViewScrollPosition::Middle)
+        y = frame->midY() - height / 2;
+    else if (position == TableViewScrollPosition::Bottom)
+        y = frame->maxY() - height;
+    const double bottom = std::max(0.0, contentSize().height - height);
+    setContentOffset({ contentOffset().x, std::clamp(y, 0.0, bottom) }, animated);
 }
 
 void YZCollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath>& paths)

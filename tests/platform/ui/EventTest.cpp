@@ -66,6 +66,38 @@ TEST_F(EventTest, SwipesRecognizeTheirDirectionOnly)
     EXPECT_EQ(events, (std::vector<std::string> { "down", "up" }));
 }
 
+// Records what reaches it of a touch.
+class RecordingRecognizer : public GestureRecognizer {
+public:
+    explicit RecordingRecognizer(std::vector<std::string>& events)
+        : m_events(events)
+    {
+    }
+    void touchEnded(const Touch&) override { m_events.push_back("ended"); }
+    void touchCancelled(const Touch& touch) override
+    {
+        m_events.push_back("cancelled");
+        GestureRecognizer::touchCancelled(touch);
+    }
+
+private:
+    std::vector<std::string>& m_events;
+};
+
+TEST_F(EventTest, ARecognizerWhoseActionRemovesTheViewCancelsTheTouchForTheOthers)
+{
+    auto removing = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) {
+        events.push_back("tap");
+        area->removeFromSuperview();
+    });
+    auto watching = std::make_shared<RecordingRecognizer>(events);
+    area->addGestureRecognizer(removing);
+    area->addGestureRecognizer(watching);
+    driver->tap(area);
+    driver->advance(1);
+    EXPECT_EQ(events, (std::vector<std::string> { "tap", "cancelled" }));
+}
+
 TEST_F(EventTest, PanReportsTranslationFromBeganToEnded)
 {
     std::vector<double> ys;

@@ -1,96 +1,7 @@
-#include "cache/CoreDataStack.h"
-#include "cache/KNVideoState.h"
-#include "cache/YCCoreDataHistoryService.h"
-#include "cache/YCCoreDataCacheService.h"
-#include "core/PreferenceKeys.h"
-#include "core/Preferences.h"
-#include "platform/media/ManualMediaCatalog.h"
-#include "platform/media/MediaPlayerFactory.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertPresenter.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Window.h"
-#include "playback/screens/YCPlaybackScenes.h"
-#include "playback/screens/YCVideoDetailViewController.h"
-#include "playback/screens/YCVideoInfoViewController.h"
-#include "ui/chrome/KNRoutes.h"
-#include "platform/auth/OAuth2Authentication.h"
-#include "platform/auth/OAuth2SignInController.h"
-#include "service/KNOAuthCredentials.h"
-#include "service/YCAccountLoginRequiredAlertView.h"
-#include "service/YCYouTubeSessionService.h"
-#include "tests/ui/browse/BrowseTestSupport.h"
-
-#include <ostream>
+#include "tests/playback/screens/VideoDetailTestSupport.h"
 
 namespace kinora::testing {
 namespace {
-
-using platform::ui::UserInterfaceIdiom;
-
-class VideoDetailTest : public BrowseTest {
-protected:
-    void openScreen(UserInterfaceIdiom idiom, bool autoPlay)
-    {
-        open(idiom);
-        (void)platform::auth::OAuth2SignInController::removeAuthFromKeychainForName(KNOAuthCredentials::kKeychainItemName);
-        startStore();
-        m_catalog->setDefaultDuration(300.0);
-        m_catalog->installAsFactory();
-        server().withCatalogue([&](const sim::Catalogue& catalogue) { m_id = catalogue.videos().front().id; });
-        screen = std::make_shared<YCVideoDetailViewController>();
-        screen->setVideoID(m_id);
-        screen->setAutoPlay(autoPlay);
-    }
-
-    void TearDown() override
-    {
-        (void)platform::auth::OAuth2SignInController::removeAuthFromKeychainForName(KNOAuthCredentials::kKeychainItemName);
-        screen.reset();
-        platform::media::resetMediaPlayerFactory();
-        BrowseTest::TearDown();
-    }
-
-    // Signed in for the feed requests and for the screens' sign-in check alike.
-    void signInEverywhere()
-    {
-        const std::string token = server().issueAccessToken();
-        signIn(token);
-        auto auth = std::make_shared<platform::auth::OAuth2Authentication>(YCYouTubeSessionService::oauthConfiguration().provider, "id", "secret");
-        ASSERT_TRUE(auth->setKeysForResponse(R"({"access_token":")" + token + R"(","refresh_token":"r","expires_in":3600})"));
-        ASSERT_TRUE(platform::auth::OAuth2SignInController::saveParamsToKeychainForName(KNOAuthCredentials::kKeychainItemName, *auth));
-    }
-
-    bool waitForVideo() { return waitFor([&] { return screen->video() != nullptr; }); }
-
-    // Puts the shown video into the store in the state given.
-    void storeVideo(std::int32_t state)
-    {
-        auto fields = screen->playback().video();
-        ASSERT_TRUE(fields);
-        auto video = StoreServices::shared().cache->insertVideoOfGDataVideo(*fields, "360p");
-        ASSERT_TRUE(video.ok());
-        (*video)->setState(state);
-        StoreServices::shared().stack->saveContext();
-    }
-
-    std::vector<std::string> alertTitles() const
-    {
-        std::vector<std::string> titles;
-        for (const auto& dialog : platform::ui::AlertPresenter::shared().history())
-            if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(dialog))
-                titles.push_back(alert->title());
-        return titles;
-    }
-
-    std::shared_ptr<platform::media::ManualMediaCatalog> m_catalog = std::make_shared<platform::media::ManualMediaCatalog>();
-    std::shared_ptr<YCVideoDetailViewController> screen;
-    std::string m_id;
-};
 
 TEST_F(VideoDetailTest, OpenedWithAnIDShowsTheLoadingLabelUntilTheEntryArrivesThenPlaysTheResolvedStream)
 {
@@ -313,9 +224,10 @@ TEST_F(VideoDetailTest, TheRouteOpensTheScreenAndListsOpenIt)
 {
     openScreen(UserInterfaceIdiom::Phone, false);
     registerVideoDetailScreens();
-    auto opened = KNVideoScreens::newVideoDetailViewController(nullptr, false);
-    EXPECT_TRUE(std::dynamic_pointer_cast<YCVideoDetailViewController>(opened));
+    auto opened = KNVideoScreens::newVideoDetailViewController({ .autoPlay = false });
+    EXPECT_TRUE(std::dynamic_pointer_cast<KNVideoDetailViewControlleriPhone>(opened));
     EXPECT_TRUE(KNRoutes::find("video:" + m_id));
+    EXPECT_TRUE(KNRoutes::find("playlist:PL0123"));
 }
 
 } // namespace

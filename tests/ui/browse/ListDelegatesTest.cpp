@@ -93,9 +93,14 @@ TEST_P(ListDelegatesDeviceTest, APlaylistShowsItsCountAndItsAccessoryListsItsVid
     // A video picked in the playlist's list opens through the playlist delegate.
     videos->selectAtIndexPath({ 0, 1 });
     driver().finishAnimations();
+    // It opens the playlist at the picked entry, not the entry alone.
     auto detail = std::dynamic_pointer_cast<KNVideoPlaceholderViewController>(navigation->topViewController());
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->video(), videos->entryAtIndex(1));
+    EXPECT_EQ(detail->request().playlist, playlist);
+    EXPECT_EQ(detail->request().video, nullptr);
+    EXPECT_EQ(detail->request().playlistStartIndex, 1);
+    EXPECT_TRUE(detail->request().autoPlay);
+    EXPECT_TRUE(detail->request().authRequired);
 }
 
 TEST_P(ListDelegatesDeviceTest, ActivityRowsNameTheEventAndTheirVideo)
@@ -192,5 +197,61 @@ INSTANTIATE_TEST_SUITE_P(Types, ActivityTypeTest,
         ActivityCase { "video_commented", "commented on" }, ActivityCase { "video_uploaded", "uploaded" }, ActivityCase { "user_subscription_added", "" },
         ActivityCase { "", "" }),
     [](const auto& info) { return info.param.type.empty() ? std::string("Empty") : info.param.type; });
+
+} // namespace
+
+namespace {
+
+// How a playlist list opens the detail screen: always with the playlist, never with
+// one of its videos alone.
+struct PlaylistOpenCase {
+    std::string name;
+    bool fromVideoList; // a video picked in the playlist's video list, else a playlist row
+    bool accessory;
+    bool listAuthRequired;
+    bool autoPlay;
+    int startIndex;
+};
+
+void PrintTo(const PlaylistOpenCase& c, std::ostream* out) { *out << c.name; }
+
+class PlaylistOpenTest : public ListDelegatesTest, public ::testing::WithParamInterface<PlaylistOpenCase> { };
+
+TEST_P(PlaylistOpenTest, TheDetailScreenGetsThePlaylist)
+{
+    const auto& c = GetParam();
+    open(UserInterfaceIdiom::Phone);
+    auto list = YCBaseTableFactory::playlistListViewControllerWithURL(feedUrl("/feeds/api/users/" + server().defaultUser() + "/playlists"), false, false);
+    list->setAuthRequired(c.listAuthRequired);
+    show(list);
+    ASSERT_TRUE(waitLoaded(list));
+    ASSERT_GT(rows(*list), 0);
+    const auto playlist = list->entryAtIndex(0);
+    if (!c.fromVideoList) {
+        list->selectAtIndexPath({ 0, 0 });
+    } else {
+        list->accessoryTappedAtIndex(0);
+        driver().finishAnimations();
+        auto videos = std::dynamic_pointer_cast<YCBaseListViewController>(navigation->topViewController());
+        ASSERT_NE(videos, nullptr);
+        videos->setAuthRequired(c.listAuthRequired);
+        ASSERT_TRUE(waitLoaded(videos));
+        ASSERT_GT(rows(*videos), c.startIndex);
+        videos->playlistDelegate()->playlistDidSelectVideoAtIndex(*videos, c.startIndex, c.accessory);
+    }
+    driver().finishAnimations();
+    auto detail = std::dynamic_pointer_cast<KNVideoPlaceholderViewController>(navigation->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->request().playlist, playlist);
+    EXPECT_EQ(detail->request().video, nullptr);
+    EXPECT_EQ(detail->request().autoPlay, c.autoPlay);
+    EXPECT_EQ(detail->request().playlistStartIndex, c.startIndex);
+    EXPECT_EQ(detail->request().authRequired, c.listAuthRequired);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlaylistOpenTest,
+    ::testing::Values(PlaylistOpenCase { "RowTapPlays", false, false, false, true, 0 }, PlaylistOpenCase { "RowTapCopiesAuthRequired", false, false, true, true, 0 },
+        PlaylistOpenCase { "VideoPickPlaysFromIt", true, false, true, true, 2 }, PlaylistOpenCase { "VideoAccessoryOpensWithoutPlaying", true, true, false, false, 2 }),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
