@@ -12,10 +12,10 @@ namespace kinora {
 // playlist names what to show (a history record or an ID has its entry fetched first;
 // a playlist plays entry by entry from playlistStartIndex).
 struct KNVideoDetailRequest {
-    std::shared_ptr<const platform::gdata::Entry> video;
-    std::shared_ptr<const KNHistoryVideo> historyVideo;
-    std::string videoID;
-    std::shared_ptr<const platform::gdata::Entry> playlist;
+    std::shared_ptr<const platform::gdata::Entry> video {};
+    std::shared_ptr<const KNHistoryVideo> historyVideo {};
+    std::string videoID {};
+    std::shared_ptr<const platform::gdata::Entry> playlist {};
     bool autoPlay { true };
     int playlistStartIndex { 0 };
     bool authRequired { false };

@@ -46,8 +46,9 @@ TEST_P(PagesTest, PagesTitlesAndTheFirstPage)
         screen = KNVideoDetailViewController::make({ .playlist = playlist, .autoPlay = false });
     }
     show(screen);
-    if (!c.playlist)
+    if (!c.playlist) {
         ASSERT_TRUE(waitForVideo());
+    }
     std::vector<std::string> expected;
     for (const auto& key : c.titleKeys)
         expected.push_back(localized(key));
@@ -57,8 +58,9 @@ TEST_P(PagesTest, PagesTitlesAndTheFirstPage)
     EXPECT_EQ(screen->tabBarIndex(), c.firstPage);
     EXPECT_EQ(screen->innerTabBar()->selectedSegmentIndex(), c.firstPage);
     const auto last = screen->pages().back();
-    if (c.playlist)
+    if (c.playlist) {
         EXPECT_EQ(last, screen->playlistViewVideosController());
+    }
     else
         EXPECT_EQ(last, screen->relatedVideosViewController());
 }
@@ -129,8 +131,9 @@ TEST_P(PlaylistStartTest, TheLoadingLabelStaysUntilTheStartEntryIsSelectedAndPla
     for (const auto& request : feedRequests(path))
         starts.push_back(request.query.find("start-index=51") != std::string::npos ? "51" : "1");
     EXPECT_EQ(static_cast<int>(starts.size()), c.pagesBeforePlaying);
-    if (c.pagesBeforePlaying == 2)
+    if (c.pagesBeforePlaying == 2) {
         EXPECT_EQ(starts, (std::vector<std::string> { "1", "51" }));
+    }
     // The title stays the playlist's.
     EXPECT_EQ(screen->title(), playlist->title());
 }
@@ -446,12 +449,15 @@ TEST_P(SheetOriginTest, APhoneShowsSheetsFromTheTabBarATabletFromTheirButtons)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->origin(), c.origin);
-    if (c.origin == platform::ui::ActionSheet::Origin::TabBar)
+    if (c.origin == platform::ui::ActionSheet::Origin::TabBar) {
         EXPECT_EQ(sheet->originView(), tabs->tabBar());
-    if (c.origin == platform::ui::ActionSheet::Origin::Rect)
+    }
+    if (c.origin == platform::ui::ActionSheet::Origin::Rect) {
         EXPECT_EQ(sheet->originView(), screen->buttonsToolBar());
-    if (c.origin == platform::ui::ActionSheet::Origin::BarButtonItem)
+    }
+    if (c.origin == platform::ui::ActionSheet::Origin::BarButtonItem) {
         EXPECT_EQ(sheet->originBarButtonItem(), screen->cacheButton());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetOriginTest,
@@ -626,16 +632,18 @@ TEST_P(TryToDownloadTest, WhatADownloadRequestDoes)
     screen->tryToDownload(c.withRecord ? std::optional(record) : std::nullopt);
     const auto titles = alertTitles();
     const std::vector<std::string> shown(titles.begin() + static_cast<std::ptrdiff_t>(before), titles.end());
-    if (c.alertKey.empty())
+    if (c.alertKey.empty()) {
         EXPECT_TRUE(shown.empty()) << shown.front();
+    }
     else
         EXPECT_EQ(shown, std::vector<std::string> { localized(c.alertKey) });
     const auto stored = StoreServices::shared().cache->videoOfGDataVideo(*screen->playback().video());
     if (c.queued) {
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->state(), KNVideoState::Queued);
-        if (c.withRecord)
+        if (c.withRecord) {
             EXPECT_EQ(stored->quality(), "720p");
+        }
     } else if (!c.stored) {
         EXPECT_FALSE(stored);
     }
