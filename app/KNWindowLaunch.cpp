@@ -1,6 +1,7 @@
 #include "app/KNWindowLaunch.h"
 
 #include "app/KNAppDelegate.h"
+#include "core/MovieFullscreen.h"
 #include "core/YCApplication.h"
 #include "platform/ui/Storyboard.h"
 #include "ui/chrome/KNRoutes.h"
@@ -42,10 +43,6 @@ std::unique_ptr<KNWindowLaunch> KNWindowLaunch::start(std::shared_ptr<Window> wi
         delegate->setMainTabBarController(tabBar);
         splash->presentViewController(tabBar, false);
     };
-    YCTabBarController::setMovieInFullscreenQuery([] {
-        auto delegate = YCAppDelegate::sharedDelegate();
-        return delegate && delegate->movieInFullscreen();
-    });
     launch->m_application = ApplicationLifetime::launch(std::move(options));
     if (!launch->m_application)
         return nullptr;
@@ -54,7 +51,7 @@ std::unique_ptr<KNWindowLaunch> KNWindowLaunch::start(std::shared_ptr<Window> wi
 
 KNWindowLaunch::~KNWindowLaunch()
 {
-    YCTabBarController::setMovieInFullscreenQuery({});
+    MovieFullscreen::set(false);
     m_application.reset();
 }
 

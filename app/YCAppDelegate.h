@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MovieFullscreen.h"
 #include "core/OfflineFeatures.h"
 #include "core/ProductSwitches.h"
 #include "core/StartupHooks.h"
@@ -80,8 +81,8 @@ public:
     const std::shared_ptr<YCTabBarController>& mainTabBarController() const { return m_mainTabBarController; }
     void setMainTabBarController(std::shared_ptr<YCTabBarController> tabBar) { m_mainTabBarController = std::move(tabBar); }
 
-    bool movieInFullscreen() const { return m_movieInFullscreen; }
-    void setMovieInFullscreen(bool value) { m_movieInFullscreen = value; }
+    bool movieInFullscreen() const { return MovieFullscreen::isOn(); }
+    void setMovieInFullscreen(bool value) { MovieFullscreen::set(value); }
     bool interruptted() const { return m_interruptted; }
     void setInterruptted(bool value) { m_interruptted = value; }
     const std::string& shareMessage() const { return m_shareMessage; }
@@ -156,7 +157,6 @@ private:
     std::shared_ptr<YCTabBarController> m_mainTabBarController;
     std::unique_ptr<platform::mpris::MprisService> m_mediaControls;
     bool m_mediaControlsTried { false };
-    bool m_movieInFullscreen { false };
     bool m_interruptted { false };
     std::string m_shareMessage;
     std::shared_ptr<platform::Reachability> m_reachWifi;

@@ -5,6 +5,7 @@
 #include "cache/YCCoreDataCacheService.h"
 #include "cache/YCVideoDownloadService.h"
 #include "core/Localized.h"
+#include "core/MovieFullscreen.h"
 #include "core/ServiceEndpoints.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -351,6 +352,8 @@ void YCVideoDetailViewController::onSegmentControlValueChanged(Control&) { showP
 void YCVideoDetailViewController::viewWillAppear(bool animated)
 {
     YCAdsDisplayViewController::viewWillAppear(animated);
+    // While this screen shows, a phone may turn (its landscape is the player alone).
+    MovieFullscreen::set(true);
     if (m_playlist) {
         const bool loaded = m_playlistViewVideosController && m_playlistViewVideosController->results() && !m_playlistViewVideosController->results()->empty();
         m_loadingMaskView->setHidden(loaded);
@@ -396,6 +399,7 @@ void YCVideoDetailViewController::toggleFullscreen()
 
 void YCVideoDetailViewController::movieFullscreenDidChange(bool fullscreen)
 {
+    MovieFullscreen::set(fullscreen);
     if (fullscreen) {
         auto* window = view()->window();
         if (!window || m_fullscreenWindow)
@@ -423,6 +427,7 @@ void YCVideoDetailViewController::viewWillDisappear(bool animated)
     YCAdsDisplayViewController::viewWillDisappear(animated);
     if (const auto& player = m_playback->moviePlayerController(); player && player->isFullscreen())
         player->setFullscreen(false, false);
+    MovieFullscreen::set(false);
     if (auto* window = view()->window())
         window->setKeyHandler({});
     if (m_downloadActionSheet && m_downloadActionSheet->isVisible())

@@ -1,6 +1,7 @@
 #include "ui/chrome/YCTabBarController.h"
 
 #include "core/Localized.h"
+#include "core/MovieFullscreen.h"
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "core/YCApplication.h"
@@ -20,26 +21,9 @@ using namespace platform::ui;
 
 namespace {
 
-std::function<bool()>& movieInFullscreenQuery()
-{
-    static std::function<bool()> query;
-    return query;
-}
-
-bool movieInFullscreen()
-{
-    const auto& query = movieInFullscreenQuery();
-    return query && query();
-}
-
 } // namespace
 
 YCTabBarController::YCTabBarController() = default;
-
-void YCTabBarController::setMovieInFullscreenQuery(std::function<bool()> query)
-{
-    movieInFullscreenQuery() = std::move(query);
-}
 
 int YCTabBarController::tabLimit() const
 {
@@ -128,8 +112,8 @@ unsigned YCTabBarController::supportedInterfaceOrientations() const
 {
     if (isPad())
         return InterfaceOrientationMaskAll;
-    // A phone turns only while a video plays full screen; the application answers that.
-    return movieInFullscreen() ? InterfaceOrientationMaskAll : InterfaceOrientationMaskPortrait;
+    // A phone turns only while the detail screen shows a video or plays it full screen.
+    return MovieFullscreen::isOn() ? InterfaceOrientationMaskAll : InterfaceOrientationMaskPortrait;
 }
 
 void YCTabBarController::addViewController(const Pointer& controller)

@@ -59,10 +59,6 @@ public:
     virtual void willReorganizeMoreViewController() {}
     virtual void didReorganizeMoreViewController() {}
 
-    // Whether a video plays full screen (the application delegate's movieInFullscreen,
-    // which lives above this floor); a phone's tab bar turns only then.
-    static void setMovieInFullscreenQuery(std::function<bool()>);
-
     // The stored answer to the review question.
     bool hasReviewed() const;
     int tabChangeCount() const { return m_tabChangeCount; }

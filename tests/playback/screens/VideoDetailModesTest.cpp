@@ -398,6 +398,25 @@ TEST_F(VideoDetailTest, APhoneInLandscapeShowsThePlayerAloneWithoutTheBars)
     EXPECT_EQ(screen->moviePlayerContainer()->frame(), (Rect { 0, 0, 320, 180 }));
 }
 
+// A phone's tab bar turns only while a video is on screen: from the detail screen's
+// appearance until it goes, and while its player is full screen.
+TEST_F(VideoDetailTest, APhoneTurnsOnlyWhileTheDetailScreenShows)
+{
+    openScreen(UserInterfaceIdiom::Phone, false);
+    navigation = std::make_shared<YCNavigationController>(std::make_shared<platform::ui::ViewController>());
+    auto tabs = std::make_shared<YCTabBarController>();
+    tabs->setViewControllers({ navigation });
+    driver().setRootViewController(tabs);
+    driver().settle();
+    EXPECT_EQ(tabs->supportedInterfaceOrientations(), platform::ui::InterfaceOrientationMaskPortrait);
+    navigation->pushViewController(screen, false);
+    driver().settle();
+    EXPECT_EQ(tabs->supportedInterfaceOrientations(), platform::ui::InterfaceOrientationMaskAll);
+    navigation->popViewControllerAnimated(false);
+    driver().settle();
+    EXPECT_EQ(tabs->supportedInterfaceOrientations(), platform::ui::InterfaceOrientationMaskPortrait);
+}
+
 TEST_F(VideoDetailTest, OnAPhoneTheNavigationBarTakesTheToolbarLookWhileTheScreenShows)
 {
     openScreen(UserInterfaceIdiom::Phone, false);
