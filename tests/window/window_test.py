@@ -141,14 +141,16 @@ class Session:
         image.write_png(os.path.join(self.output, f"{self.shots:02d}-{name}.png"))
         return image
 
-    def settled(self, name, limit=WAIT_LIMIT):
-        """The window's picture once two shots in a row agree (animations over)."""
+    def settled(self, name, limit=WAIT_LIMIT, below=0):
+        """The window's picture once two shots in a row agree (animations over), comparing
+        only what lies `below` that many pixels from the top (a playing video above)."""
         previous = [None]
 
         def steady():
             image = self.screenshot(name)
-            same = previous[0] is not None and image.differing_pixels(previous[0]) == 0
-            previous[0] = image
+            part = image.crop(0, below, image.width, image.height - below)
+            same = previous[0] is not None and part.differing_pixels(previous[0]) == 0
+            previous[0] = part
             return image if same else None
         return wait_for(steady, f"a steady picture ({name})", limit, step=0.3)
 
@@ -272,7 +274,7 @@ def watch_a_video(session):
     target = next(title for title in titles if title != playing)
     target_itags = {itag for title, itag in streams if title == target}
     session.click(width - QUALITY_BUTTON[0], PLAYER_TOP + QUALITY_BUTTON[1])
-    session.settled("quality-sheet")
+    session.settled("quality-sheet", below=PLAYER_TOP + PLAYER_HEIGHT)
     from_last = len(titles) - 1 - titles.index(target)
     session.click(width // 2, height - SHEET_LAST_BUTTON_FROM_BOTTOM - SHEET_BUTTON_STEP * from_last)
     wait_for(lambda: target_itags & set(session.streams_asked(video_id)[1:]), f"the {target} stream to be asked for", limit=60.0)
