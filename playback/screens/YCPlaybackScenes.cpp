@@ -6,13 +6,13 @@
 #include "platform/media/ManualMediaCatalog.h"
 #include "platform/media/ManualMediaPlayer.h"
 #include "platform/media/MediaPlayerFactory.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "playback/screens/KNVideoDetailViewController.h"
 #include "playback/screens/YCAVPlayerPlaceholderViewController.h"
 #include "playback/screens/YCAVPlayerViewController.h"
-#include "playback/screens/KNVideoDetailViewController.h"
-#include "platform/ui/NavigationController.h"
 #include "service/YCGDataServiceGoogleYoutube.h"
-#include "ui/browse/KNVideoScreens.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/KNRoutes.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/KNTabBarController.h"
@@ -90,7 +90,7 @@ void registerPlaybackScenes()
 
 void registerVideoDetailScreens()
 {
-    KNVideoScreens::setFactory([](const KNVideoDetailRequest& request) -> std::shared_ptr<platform::ui::ViewController> {
+    YCViewControllerFactory::setFactory([](const KNVideoDetailRequest& request) -> std::shared_ptr<platform::ui::ViewController> {
         return KNVideoDetailViewController::make(request);
     });
     // `video:ID` fetches the entry and shows it on the featured tab, without playing.

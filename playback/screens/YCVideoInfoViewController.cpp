@@ -10,7 +10,7 @@
 #include "platform/ui/ScrollView.h"
 #include "service/YCFeedStringGenerator.h"
 #include "service/YCStringUtil.h"
-#include "ui/browse/KNVideoScreens.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YCPalette.h"
 
 namespace kinora {
@@ -124,7 +124,7 @@ void YCVideoInfoViewController::didTapOnAuthor(Control&)
 {
     if (!m_video)
         return;
-    auto channel = KNVideoScreens::newChannelDetailViewController(nullptr, YCFeedStringGenerator::authorIdOfVideo(*m_video));
+    auto channel = YCViewControllerFactory::newChannelDetailViewController(nullptr, YCFeedStringGenerator::authorIdOfVideo(*m_video));
     if (auto navigation = navigationController(); navigation && channel)
         navigation->pushViewController(channel, true);
 }

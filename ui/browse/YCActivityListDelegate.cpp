@@ -3,10 +3,10 @@
 #include "platform/ui/NavigationController.h"
 #include "service/YCFeedStringGenerator.h"
 #include "service/YCStringUtil.h"
-#include "ui/browse/KNVideoScreens.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/browse/YCEntryRowCell.h"
 #include "ui/browse/YCHostingCollectionViewCell.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
 
 namespace kinora {
@@ -79,7 +79,7 @@ void YCActivityListDelegate::didSelectAtIndex(YCBaseListViewController& list, in
     if (!entry || !navigation)
         return;
     if (auto video = entry->inlineVideo())
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .video = video }), true);
+        navigation->pushViewController(YCViewControllerFactory::newVideoDetailViewController({ .video = video }), true);
 }
 
 } // namespace kinora

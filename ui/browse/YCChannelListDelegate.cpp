@@ -2,10 +2,10 @@
 
 #include "platform/ui/NavigationController.h"
 #include "service/YCFeedStringGenerator.h"
-#include "ui/browse/KNVideoScreens.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/browse/YCEntryRowCell.h"
 #include "ui/browse/YCHostingCollectionViewCell.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
 
 namespace kinora {
@@ -47,7 +47,7 @@ void YCChannelListDelegate::didSelectAtIndex(YCBaseListViewController& list, int
     auto navigation = list.navigationController();
     if (!entry || !navigation)
         return;
-    if (auto channel = KNVideoScreens::newChannelDetailViewController(entry, {}))
+    if (auto channel = YCViewControllerFactory::newChannelDetailViewController(entry, {}))
         navigation->pushViewController(channel, true);
 }
 

@@ -9,9 +9,9 @@
 #include "service/YCAccountLoginRequiredAlertView.h"
 #include "service/YCFeedStringGenerator.h"
 #include "service/YCStringUtil.h"
-#include "ui/browse/KNVideoScreens.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/browse/YCCommentTableViewCell.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCPalette.h"
 
@@ -107,7 +107,7 @@ void YCCommentListDelegate::didDismissWithButtonIndex(ActionSheet&, int buttonIn
             Pasteboard::generalPasteboard().setString(copiedText(*comment));
             break;
         case 2:
-            if (auto page = KNVideoScreens::newChannelDetailViewController(nullptr, YCFeedStringGenerator::authorIdOfComment(*comment)))
+            if (auto page = YCViewControllerFactory::newChannelDetailViewController(nullptr, YCFeedStringGenerator::authorIdOfComment(*comment)))
                 if (auto navigation = list->navigationController())
                     navigation->pushViewController(page, true);
             break;
@@ -138,7 +138,7 @@ void YCCommentListDelegate::commentWithReplyTo(std::shared_ptr<const platform::g
         alert->show();
         return;
     }
-    auto composer = KNVideoScreens::newCommentEditViewController(m_video, std::move(comment));
+    auto composer = YCViewControllerFactory::newCommentEditViewController(m_video, std::move(comment));
     auto list = listViewController();
     if (!composer || !list)
         return;

@@ -7,12 +7,12 @@
 #include "service/YCFeedStringGenerator.h"
 #include "service/YCStringUtil.h"
 #include "service/YCYoutubeService.h"
-#include "ui/browse/KNVideoScreens.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/browse/YCBaseTableFactory.h"
 #include "ui/browse/YCEntryRowCell.h"
 #include "ui/browse/YCHostingCollectionViewCell.h"
 #include "ui/browse/YCVideoListDelegate.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
 
 namespace kinora {
@@ -72,7 +72,7 @@ void YCPlaylistListDelegate::didSelectAtIndex(YCBaseListViewController& list, in
         return;
     m_selectedPlaylist = entry;
     if (!accessory) {
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .playlist = entry, .autoPlay = true, .authRequired = list.authRequired() }), true);
+        navigation->pushViewController(YCViewControllerFactory::newVideoDetailViewController({ .playlist = entry, .autoPlay = true, .authRequired = list.authRequired() }), true);
         return;
     }
     auto videos = YCBaseTableFactory::videoListViewControllerWithURL(entry->contentSource(), list.editable());
@@ -88,7 +88,7 @@ void YCPlaylistListDelegate::playlistDidSelectVideoAtIndex(YCBaseListViewControl
         return;
     list.listView()->selectItemAtIndexPath(std::nullopt, true, TableViewScrollPosition::None);
     if (auto navigation = list.navigationController()) {
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController(
+        navigation->pushViewController(YCViewControllerFactory::newVideoDetailViewController(
                                            { .playlist = m_selectedPlaylist, .autoPlay = !accessory, .playlistStartIndex = index, .authRequired = list.authRequired() }),
             true);
     }

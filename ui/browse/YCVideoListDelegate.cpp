@@ -7,10 +7,10 @@
 #include "platform/ui/NavigationController.h"
 #include "service/FeedVideoConversion.h"
 #include "service/YCFeedStringGenerator.h"
-#include "ui/browse/KNVideoScreens.h"
 #include "ui/browse/YCBaseListViewController.h"
 #include "ui/browse/YCVideoCollectionViewCell.h"
 #include "ui/browse/YCVideoTableViewCell.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
 
 #include <cstdio>
@@ -141,7 +141,7 @@ void YCVideoListDelegate::didSelectAtIndex(YCBaseListViewController& list, int i
         return;
     if (!accessory) {
         if (auto navigation = list.navigationController())
-            navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .video = entry }), true);
+            navigation->pushViewController(YCViewControllerFactory::newVideoDetailViewController({ .video = entry }), true);
         return;
     }
     auto store = m_coreDataService.lock();

@@ -3,7 +3,7 @@
 #include "platform/ui/NavigationController.h"
 #include "service/FeedAddresses.h"
 #include "service/YCFeedStringGenerator.h"
-#include "ui/browse/KNVideoScreens.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/browse/YMMovieCell.h"
 #include "ui/chrome/YCPalette.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
@@ -116,7 +116,7 @@ void YMBrowseViewController::didSelectItemAtIndexPath(CollectionView& grid, cons
 {
     grid.deselectItemAtIndexPath(path, true);
     if (auto navigation = navigationController())
-        navigation->pushViewController(KNVideoScreens::newVideoDetailViewController({ .video = m_results[static_cast<std::size_t>(path.row)] }), true);
+        navigation->pushViewController(YCViewControllerFactory::newVideoDetailViewController({ .video = m_results[static_cast<std::size_t>(path.row)] }), true);
 }
 
 } // namespace kinora

@@ -224,7 +224,7 @@ TEST_F(VideoDetailTest, TheRouteOpensTheScreenAndListsOpenIt)
 {
     openScreen(UserInterfaceIdiom::Phone, false);
     registerVideoDetailScreens();
-    auto opened = KNVideoScreens::newVideoDetailViewController({ .autoPlay = false });
+    auto opened = YCViewControllerFactory::newVideoDetailViewController({ .autoPlay = false });
     EXPECT_TRUE(std::dynamic_pointer_cast<KNVideoDetailViewControlleriPhone>(opened));
     EXPECT_TRUE(KNRoutes::find("video:" + m_id));
     EXPECT_TRUE(KNRoutes::find("playlist:PL0123"));

@@ -10,8 +10,8 @@
 #include "tests/ui/UiTestEnvironment.h"
 #include "tools/kinora-sim/Server.h"
 #include "ui/browse/KNBrowseScenes.h"
-#include "ui/browse/KNVideoScreens.h"
 #include "ui/browse/YCBaseListViewController.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YCNavigationController.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ protected:
         FeedAccountSession::setShared(session);
         registerBrowseScenes();
         // Lists open the placeholder here, even after another test installed the detail screen.
-        KNVideoScreens::setFactory(nullptr);
+        YCViewControllerFactory::setFactory(nullptr);
     }
 
     void TearDown() override

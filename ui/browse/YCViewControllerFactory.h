@@ -10,9 +10,11 @@
 
 namespace kinora {
 
-// Makes the screen that opens a video or a playlist from a list. Without a registered
-// factory (the lists on their own) this is a placeholder.
-class KNVideoScreens {
+// The application's screen factory: makes the screen that opens a video or a playlist
+// (the detail screen, which lives above the lists and registers itself), and the screens
+// the lists open that are built elsewhere. Without a registered detail screen (the lists
+// on their own) a video opens a placeholder.
+class YCViewControllerFactory {
 public:
     using Factory = std::function<std::shared_ptr<platform::ui::ViewController>(const KNVideoDetailRequest&)>;
 
