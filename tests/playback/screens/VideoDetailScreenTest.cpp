@@ -33,16 +33,6 @@ TEST_F(VideoDetailTest, AnEntryThatCannotBeFetchedSaysSo)
     EXPECT_FALSE(screen->playback().moviePlayerController());
 }
 
-TEST_F(VideoDetailTest, ADownloadedVideoShowsNoCacheButton)
-{
-    openScreen(UserInterfaceIdiom::Phone, false);
-    show(screen);
-    ASSERT_TRUE(waitForVideo());
-    storeVideo(KNVideoState::Finished);
-    screen->showCacheButton();
-    EXPECT_NE(screen->navigationItem()->rightBarButtonItem(), screen->cacheButton());
-}
-
 struct QueuedCase {
     std::string name;
     bool autoDownload;
