@@ -109,7 +109,7 @@ class Session:
         return subprocess.run(self.kinora(*arguments), capture_output=True, text=True, timeout=WAIT_LIMIT, env=self.env)
 
     def run_command(self, *arguments):
-        result = subprocess.run(self.kinora(*arguments), capture_output=True, text=True, timeout=WAIT_LIMIT, env=self.env)
+        result = self.try_command(*arguments)
         if result.returncode != 0:
             raise Failure(f"kinora {' '.join(arguments)} exited {result.returncode}: {result.stderr}")
         return result.stdout
