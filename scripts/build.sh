@@ -12,6 +12,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do options="$options $1"; shift; done
 if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
     export CCACHE_NOHASHDIR=true
+    # Precompiled headers are included with -include, which ccache handles with these.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
     options="$options -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 fi
 if [ ! -f "$dir/build.ninja" ]; then

@@ -1,0 +1,42 @@
+# What the compiler and the linker are asked to do, chosen for build time. Measured on the
+# project's own translation units (user CPU seconds of one large platform/ui file):
+#   -O2 -g 5.0, -O2 -g1 4.1, -O2 -g1 with the precompiled standard headers 3.3;
+#   ASan+UBSan at -O2 -g 21.5, at -O1 -g1 8.9, at -Og -g1 5.5.
+
+# Debug information. Line tables are what stack traces need (sanitizer reports, crashes,
+# profilers); full information (locals, types) serves a debugging session and costs a fifth
+# of the compile time and most of the link time: -DKINORA_DEBUG_INFO=full.
+set(KINORA_DEBUG_INFO "lines" CACHE STRING "Debug information: lines (line tables only) or full")
+set_property(CACHE KINORA_DEBUG_INFO PROPERTY STRINGS lines full)
+if(KINORA_DEBUG_INFO STREQUAL "lines")
+  foreach(lang C CXX)
+    foreach(config RELWITHDEBINFO DEBUG)
+      string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+    endforeach()
+  endforeach()
+endif()
+
+# The sanitizer tree exists to run the tests under ASan and UBSan; -O2 with both sanitizers
+# makes GCC four times slower than -Og, while the checks find the same faults.
+if(KINORA_SANITIZE)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "-O[0-9s]" "-Og" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
+# A fast linker: mold where it is installed, else lld; the system's ld otherwise.
+find_program(KINORA_MOLD mold)
+find_program(KINORA_LLD ld.lld)
+if(KINORA_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(KINORA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Precompiled headers: the standard headers nearly every file includes, compiled once for
+# the libraries and once (with the test framework) for the tests. Each target reuses one of
+# the two, which works because every library shares the same flags, as does every test.
+option(KINORA_PRECOMPILED_HEADERS "Precompile the standard and test framework headers" ON)
+set(KINORA_STANDARD_HEADERS
+  <algorithm> <atomic> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
+  <optional> <string> <string_view> <vector>)

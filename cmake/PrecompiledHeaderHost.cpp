@@ -1,0 +1,1 @@
+// Compiled only so that its target produces the precompiled header other targets reuse.
