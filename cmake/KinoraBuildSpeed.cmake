@@ -40,3 +40,8 @@ option(KINORA_PRECOMPILED_HEADERS "Precompile the standard and test framework he
 set(KINORA_STANDARD_HEADERS
   <algorithm> <atomic> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
   <optional> <string> <string_view> <vector>)
+
+# The graphics libraries' pkg-config flags define _REENTRANT, and a precompiled header is used
+# only where such macros are the same as when it was made: define it everywhere (glibc no
+# longer reads it, so it changes nothing else).
+add_compile_definitions(_REENTRANT)
