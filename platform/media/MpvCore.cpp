@@ -1,5 +1,7 @@
 #include "platform/media/MpvCore.h"
 
+#include "platform/media/SoundLibraryMessages.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -113,6 +115,12 @@ MpvEvent propertyEvent(const mpv_event_property& property)
         event.available = true;
         event.number = *static_cast<int*>(property.data) ? 1 : 0;
         break;
+    case MPV_FORMAT_STRING:
+        if (const char* text = *static_cast<char**>(property.data)) {
+            event.available = true;
+            event.text = text;
+        }
+        break;
     default:
         break;
     }
@@ -126,6 +134,7 @@ namespace {
 // A core with the options of a library player, initialized; null when mpv cannot start.
 mpv_handle* createCore(const MpvCore::Options& options)
 {
+    SoundLibraryMessages::quiet();
     mpv_handle* handle = mpv_create();
     if (!handle)
         return nullptr;
@@ -160,6 +169,9 @@ mpv_handle* createCore(const MpvCore::Options& options)
         mpv_observe_property(handle, 0, name, MPV_FORMAT_FLAG);
     for (const char* name : { "dwidth", "dheight" })
         mpv_observe_property(handle, 0, name, MPV_FORMAT_INT64);
+    // Which sound output opened: "null" when no device answered.
+    if (options.audioOutput)
+        mpv_observe_property(handle, 0, "current-ao", MPV_FORMAT_STRING);
     return handle;
 }
 

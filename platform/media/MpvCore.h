@@ -22,6 +22,7 @@ struct MpvEvent {
     std::string name; // of a property
     bool available { false }; // a property has a value; a loaded file knows its duration
     double number { 0 }; // double, int64 and flag properties; a loaded file's duration
+    std::string text; // string properties
     int reason { 0 }; // mpv_end_file_reason
     int error { 0 }; // mpv error code of an end
     long long entryId { 0 }; // playlist entry of a start, load, end or load reply
