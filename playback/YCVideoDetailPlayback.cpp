@@ -378,6 +378,17 @@ void YCVideoDetailPlayback::updateNowPlaying()
     platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
 }
 
+void YCVideoDetailPlayback::publishPlaybackState()
+{
+    using platform::media::NowPlayingState;
+    if (!m_player)
+        return;
+    const auto state = m_player->playbackState();
+    platform::media::NowPlayingInfoCenter::defaultCenter().setPlaybackState(state == YCMoviePlayerController::Playing ? NowPlayingState::Playing
+            : state == YCMoviePlayerController::Paused                                                             ? NowPlayingState::Paused
+                                                                                                                   : NowPlayingState::Stopped);
+}
+
 void YCVideoDetailPlayback::addNotifications()
 {
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -399,6 +410,7 @@ void YCVideoDetailPlayback::addNotifications()
     on(kMoviePlayerWillExitFullscreenNotification, [](auto& me, const auto&) { me.tellView([](auto& view) { view.movieFullscreenDidChange(false); }); }, player);
     on(kMoviePlayerDidExitFullscreenNotification, [](auto& me, const auto&) { me.tellView([](auto& view) { view.setToolbarAlpha(1.0); }); }, player);
     on(kMoviePlayerPlaybackDidFinishNotification, [](auto& me, const auto& n) { me.didFinishPlaying(n); }, player);
+    on(kMoviePlayerPlaybackStateDidChangeNotification, [](auto& me, const auto&) { me.publishPlaybackState(); }, player);
     on(kYCPlaybackWillPlayNotification, [](auto& me, const auto& n) {
         // Another player starts: this one goes, its position saved.
         if (me.m_player && n.object != me.m_player.get())
@@ -470,6 +482,7 @@ void YCVideoDetailPlayback::removeMoviePlayerController()
     });
     stopLoading();
     platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(platform::media::NowPlayingInfo {});
+    platform::media::NowPlayingInfoCenter::defaultCenter().setPlaybackState(platform::media::NowPlayingState::Stopped);
     m_playerTokens.clear();
     m_hasAutoFullscreened = false;
     player->stop();

@@ -151,6 +151,8 @@ private:
     void didFinishPlaying(const platform::Notification&);
     void stopLoading();
     void updateNowPlaying();
+    // Whether this player plays, for the desktop's media controls.
+    void publishPlaybackState();
     int qualityCode() const;
     void after(double seconds, std::function<void(YCVideoDetailPlayback&)>);
     void leaveFullscreen();
