@@ -74,7 +74,7 @@ std::optional<std::string> YCContentURLFetchService::decodeFromPercentEscapeStri
 std::string YCContentURLFetchService::videoInfoURL(const std::string& videoID)
 {
     const auto endpoints = ServiceEndpoints::current();
-    return endpoints.plainRoot(endpoints.webHost) + "/get_video_info?&video_id=" + videoID + "&el=v&ps=default&eurl=&gl=US&hl=en";
+    return endpoints.secureRoot(endpoints.webHost) + "/get_video_info?&video_id=" + videoID + "&el=v&ps=default&eurl=&gl=US&hl=en";
 }
 
 std::size_t YCContentURLFetchService::resolutionsInFlightForTesting()

@@ -95,6 +95,7 @@ void YCMoviePlayerController::prepareToPlay()
         return;
     m_prepared = true;
     m_stopped = false;
+    m_openedMedia = false;
     m_player->replaceCurrentItem(m_url);
 }
 
@@ -114,11 +115,14 @@ void YCMoviePlayerController::stop()
     m_player->pause();
     m_player->replaceCurrentItem(std::nullopt);
     m_prepared = false;
+    m_openedMedia = false;
     setPlaybackState(Stopped);
 }
 
 void YCMoviePlayerController::statusChanged(PlayerStatus status)
 {
+    if (status == PlayerStatus::ReadyToPlay && m_prepared)
+        m_openedMedia = true;
     if (status == PlayerStatus::ReadyToPlay && m_initialTime > 0.0) {
         m_player->seek(m_initialTime);
         m_initialTime = 0.0;

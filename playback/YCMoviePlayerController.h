@@ -57,6 +57,9 @@ public:
 
     PlaybackState playbackState() const { return m_state; }
     unsigned loadState() const;
+    // Whether the item opened (ready to play) since the last prepareToPlay: before that the
+    // player knows neither its position nor its duration.
+    bool hasOpenedMedia() const { return m_openedMedia; }
 
     bool isFullscreen() const { return m_fullscreen; }
     void setFullscreen(bool fullscreen, bool animated);
@@ -80,6 +83,7 @@ private:
     bool m_prepared { false };
     bool m_fullscreen { false };
     bool m_stopped { false };
+    bool m_openedMedia { false };
     double m_initialTime { 0.0 };
     PlaybackState m_state { Stopped };
     std::optional<platform::Clock::TimePoint> m_pauseTime;

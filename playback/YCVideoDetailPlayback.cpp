@@ -12,11 +12,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MediaPlayerFactory.h"
 #include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/net/FileURL.h"
 #include "platform/ui/AlertView.h"
 #include "playback/YCPlaybackNotifications.h"
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace kinora {
 
@@ -183,7 +185,8 @@ void YCVideoDetailPlayback::fetchContentURL()
         const auto path = cached->path();
         platform::Dictionary local;
         local["title"] = localTitle(cached->quality().value_or(""));
-        local["url"] = path.ok() ? "file://" + path->string() : std::string {};
+        // Percent-encoded: a "%", "#" or space in the folder's path stays part of the path.
+        local["url"] = path.ok() ? platform::net::fileURLOfPath(*path) : std::string {};
         m_qualities.push_back(local);
         playWithVideoInfo(local);
     }
@@ -336,6 +339,7 @@ void YCVideoDetailPlayback::initMoviePlayerController(const std::string& url)
     if (!player)
         return;
     m_player = player;
+    m_playerVideo = video();
     m_player->setShouldAutoplay(true);
     tellView([&](auto& view) {
         view.placePlayer(player);
@@ -374,6 +378,17 @@ void YCVideoDetailPlayback::updateNowPlaying()
     platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
 }
 
+void YCVideoDetailPlayback::publishPlaybackState()
+{
+    using platform::media::NowPlayingState;
+    if (!m_player)
+        return;
+    const auto state = m_player->playbackState();
+    platform::media::NowPlayingInfoCenter::defaultCenter().setPlaybackState(state == YCMoviePlayerController::Playing ? NowPlayingState::Playing
+            : state == YCMoviePlayerController::Paused                                                             ? NowPlayingState::Paused
+                                                                                                                   : NowPlayingState::Stopped);
+}
+
 void YCVideoDetailPlayback::addNotifications()
 {
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -395,6 +410,7 @@ void YCVideoDetailPlayback::addNotifications()
     on(kMoviePlayerWillExitFullscreenNotification, [](auto& me, const auto&) { me.tellView([](auto& view) { view.movieFullscreenDidChange(false); }); }, player);
     on(kMoviePlayerDidExitFullscreenNotification, [](auto& me, const auto&) { me.tellView([](auto& view) { view.setToolbarAlpha(1.0); }); }, player);
     on(kMoviePlayerPlaybackDidFinishNotification, [](auto& me, const auto& n) { me.didFinishPlaying(n); }, player);
+    on(kMoviePlayerPlaybackStateDidChangeNotification, [](auto& me, const auto&) { me.publishPlaybackState(); }, player);
     on(kYCPlaybackWillPlayNotification, [](auto& me, const auto& n) {
         // Another player starts: this one goes, its position saved.
         if (me.m_player && n.object != me.m_player.get())
@@ -448,12 +464,17 @@ void YCVideoDetailPlayback::removeMoviePlayerController()
     // Released first so the notifications of the teardown find no player here.
     const auto player = std::move(m_player);
     m_player.reset();
+    const auto played = std::exchange(m_playerVideo, std::nullopt);
     if (player->isFullscreen())
         player->setFullscreen(false, true);
-    if (const auto shown = video(); shown && m_history) {
+    // A player that never opened its media knows no position (it reads 0): the stored one
+    // stays, which is also where that player would have started.
+    if (played && m_history && player->hasOpenedMedia()) {
         const double t = player->currentPlaybackTime();
         const double d = player->duration();
-        m_history->updatePosition(t < d * 0.98 ? t : 0.0, *shown);
+        // Within the last 2 % the next start is from the beginning; media of unknown
+        // length keeps its position.
+        m_history->updatePosition(d > 0.0 && t >= d * 0.98 ? 0.0 : t, *played);
     }
     tellView([&](auto& view) {
         view.removePlayer(player);
@@ -461,6 +482,7 @@ void YCVideoDetailPlayback::removeMoviePlayerController()
     });
     stopLoading();
     platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(platform::media::NowPlayingInfo {});
+    platform::media::NowPlayingInfoCenter::defaultCenter().setPlaybackState(platform::media::NowPlayingState::Stopped);
     m_playerTokens.clear();
     m_hasAutoFullscreened = false;
     player->stop();

@@ -151,6 +151,8 @@ private:
     void didFinishPlaying(const platform::Notification&);
     void stopLoading();
     void updateNowPlaying();
+    // Whether this player plays, for the desktop's media controls.
+    void publishPlaybackState();
     int qualityCode() const;
     void after(double seconds, std::function<void(YCVideoDetailPlayback&)>);
     void leaveFullscreen();
@@ -174,6 +176,9 @@ private:
     std::optional<platform::Dictionary> m_currentQualityInfo;
     std::optional<std::string> m_currentURL;
     std::shared_ptr<YCMoviePlayerController> m_player;
+    // The video m_player plays: in playlist mode the selection moves on before the player
+    // goes, and the position belongs to the entry that played.
+    std::optional<FeedVideoFields> m_playerVideo;
     std::vector<platform::ObserverToken> m_playerTokens;
     std::vector<platform::ObserverToken> m_webTokens;
     bool m_repeatMode { false };

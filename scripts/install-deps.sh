@@ -14,7 +14,7 @@ libjpeg-dev
 libsecret-1-dev
 desktop-file-utils appstream librsvg2-bin
 xvfb xdotool x11-apps python3
-libsystemd-dev dbus-daemon libmpv-dev ffmpeg
+libsystemd-dev dbus-daemon libmpv-dev libasound2-dev ffmpeg
 "
 
 missing=""

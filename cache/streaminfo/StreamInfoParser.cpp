@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <array>
+#include <cctype>
 #include <map>
 
 namespace kinora {
@@ -88,6 +89,23 @@ std::optional<platform::Dictionary> parseEntry(std::string_view entry)
     return record;
 }
 
+// Whether a stream's address is one the players may open: http or https only. Another
+// scheme would let an answer make the player read local files ("file://") or run its own
+// protocols ("av://", "edl://", "lavf://", "fd://").
+bool isWebAddress(std::string_view url)
+{
+    for (const std::string_view scheme : { std::string_view("http://"), std::string_view("https://") }) {
+        if (url.size() <= scheme.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < scheme.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(url[i])) == scheme[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 // A value of a form-encoded answer: "+" is a space there, unlike in the stream map.
 std::optional<std::string> formValue(std::string_view answer, std::string_view name)
 {
@@ -144,6 +162,7 @@ std::string StreamInfoParser::failureOfVideoInfo(std::string_view answer)
     const auto end = answer.find('&', start);
     const auto map = decodeFromPercentEscapeString(answer.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     std::vector<std::string> itags;
+    bool knownFormatElsewhere = false;
     if (map && !map->empty()) {
         for (const auto entry : split(*map, ',')) {
             auto record = parseEntry(entry);
@@ -151,9 +170,13 @@ std::string StreamInfoParser::failureOfVideoInfo(std::string_view answer)
                 itags.clear();
                 break;
             }
-            itags.push_back(oneLine((*record)["itag"].stringValue()));
+            const auto itag = (*record)["itag"].stringValue();
+            knownFormatElsewhere = knownFormatElsewhere || (qualityOfItag(itag) && !isWebAddress((*record)["url"].stringValue()));
+            itags.push_back(oneLine(itag));
         }
     }
+    if (end != std::string_view::npos && !itags.empty() && knownFormatElsewhere)
+        return "The service names the video's streams at addresses the player does not open (only http and https are played).";
     if (end != std::string_view::npos && !itags.empty()) {
         std::string list;
         for (const auto& itag : itags)
@@ -221,6 +244,8 @@ std::optional<std::vector<platform::Dictionary>> StreamInfoParser::streamInfosOf
         if (!record)
             return std::nullopt;
         const auto itag = (*record)["itag"].stringValue();
+        if (!isWebAddress((*record)["url"].stringValue()))
+            continue;
         for (std::size_t i = 0; i < kKnownFormats.size(); ++i) {
             if (kKnownFormats[i].itag == itag) {
                 (*record)["title"] = platform::Value(std::string(kKnownFormats[i].title));

@@ -22,7 +22,8 @@ public:
 
     // The stream info records of an answer in delivery order (240p, 360p, 720p, 1080p,
     // those offered), or none when the answer holds no usable stream map. Any malformed
-    // entry fails the whole answer: a partial list is never given.
+    // entry fails the whole answer: a partial list is never given. A stream whose address
+    // is not http or https is dropped like a stream of an unknown format.
     static std::optional<std::vector<platform::Dictionary>> streamInfosOfVideoInfo(std::string_view answer);
 
     // Why an answer gave no stream info records, in the user's terms: the service's own

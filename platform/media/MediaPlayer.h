@@ -77,7 +77,8 @@ public:
     // The newest decoded picture, or none (no video, nothing decoded yet, or a player that
     // draws nothing). Video views ask for it after playerHasNewFrame.
     virtual std::shared_ptr<const VideoFrame> currentFrame() const { return nullptr; }
-    // The size, in pixels, a view wants frames at; players that scale ignore it.
+    // The size, in pixels, a view wants frames at; 0 × 0 when no view shows them (the
+    // player then draws none). Players that scale ignore it.
     virtual void setVideoOutputSize(int /*width*/, int /*height*/) {}
     // Whether pictures are decoded at all (off for sound-only playback).
     virtual void setVideoEnabled(bool) {}

@@ -1,5 +1,7 @@
 #include "platform/media/MpvCore.h"
 
+#include "platform/media/SoundLibraryMessages.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -10,15 +12,17 @@
 
 namespace platform::media {
 
-namespace {
-
-// Threads that destroy a core after its player has gone. Joined at exit so none outlives
-// the program's libraries; finished ones are joined whenever another is added.
-class RetiredThreads {
+// Threads that finish a core after its owner has let go: they destroy a running core, or
+// wait for a starting one to come up and destroy it then. Joined when the last core and
+// the process's own reference have gone, so none outlives the program's libraries;
+// finished ones are joined whenever another is added.
+class MpvCore::RetiredThreads {
 public:
-    static RetiredThreads& shared()
+    static std::shared_ptr<RetiredThreads> shared()
     {
-        static RetiredThreads threads;
+        // Every core holds a reference, so a core destroyed during static destruction
+        // (a probe still running at exit) still finds the registry.
+        static const std::shared_ptr<RetiredThreads> threads = std::make_shared<RetiredThreads>();
         return threads;
     }
     ~RetiredThreads() { joinAll(); }
@@ -58,6 +62,41 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// What the owner and the event thread share. The thread holds it, never the owner, so
+// the owner may go while mpv is still starting.
+struct MpvCore::Shared {
+    explicit Shared(Options o)
+        : options(o)
+    {
+    }
+    const Options options;
+    Sink sink; // set before the thread starts
+    std::mutex mutex;
+    mpv_handle* handle { nullptr }; // guarded by mutex; set once mpv is up
+    bool failed { false }; // guarded by mutex
+    std::vector<Operation> queued; // guarded by mutex
+    // The owner let go (written under mutex): nothing more is delivered to it.
+    std::atomic<bool> released { false };
+    // The thread has ended (or is about to): it can be joined without waiting.
+    std::shared_ptr<std::atomic<bool>> finished { std::make_shared<std::atomic<bool>>(false) };
+};
+
+namespace {
+
+std::mutex g_startGateMutex;
+std::function<void()> g_startGate; // guarded by g_startGateMutex
+
+void passStartGate()
+{
+    std::function<void()> gate;
+    {
+        const std::lock_guard lock(g_startGateMutex);
+        gate = g_startGate;
+    }
+    if (gate)
+        gate();
+}
+
 MpvEvent propertyEvent(const mpv_event_property& property)
 {
     MpvEvent event;
@@ -76,6 +115,12 @@ MpvEvent propertyEvent(const mpv_event_property& property)
         event.available = true;
         event.number = *static_cast<int*>(property.data) ? 1 : 0;
         break;
+    case MPV_FORMAT_STRING:
+        if (const char* text = *static_cast<char**>(property.data)) {
+            event.available = true;
+            event.text = text;
+        }
+        break;
     default:
         break;
     }
@@ -89,6 +134,7 @@ namespace {
 // A core with the options of a library player, initialized; null when mpv cannot start.
 mpv_handle* createCore(const MpvCore::Options& options)
 {
+    SoundLibraryMessages::quiet();
     mpv_handle* handle = mpv_create();
     if (!handle)
         return nullptr;
@@ -123,47 +169,59 @@ mpv_handle* createCore(const MpvCore::Options& options)
         mpv_observe_property(handle, 0, name, MPV_FORMAT_FLAG);
     for (const char* name : { "dwidth", "dheight" })
         mpv_observe_property(handle, 0, name, MPV_FORMAT_INT64);
+    // Which sound output opened: "null" when no device answered.
+    if (options.audioOutput)
+        mpv_observe_property(handle, 0, "current-ao", MPV_FORMAT_STRING);
     return handle;
 }
 
 } // namespace
 
 MpvCore::MpvCore(Options options)
-    : m_options(options)
-    , m_stopping(std::make_shared<std::atomic<bool>>(false))
+    : m_retired(RetiredThreads::shared())
+    , m_shared(std::make_shared<Shared>(options))
 {
 }
 
 void MpvCore::start(std::function<void(const MpvEvent&)> sink, std::function<void(mpv_handle*)> created)
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable() || m_shared->released)
         return;
-    m_sink = sink;
-    m_thread = std::thread([this, stopping = m_stopping, sink = std::move(sink), created = std::move(created)] {
+    m_shared->sink = sink;
+    m_thread = std::thread([shared = m_shared, sink = std::move(sink), created = std::move(created)] {
         // Starting mpv takes a while; it happens here so that the owner never waits.
-        mpv_handle* handle = createCore(m_options);
+        passStartGate();
+        mpv_handle* handle = createCore(shared->options);
+        std::unique_lock lock(shared->mutex);
+        if (shared->released) {
+            // The owner went meanwhile: nothing is told, and the core ends here.
+            lock.unlock();
+            if (handle)
+                mpv_terminate_destroy(handle);
+            shared->finished->store(true);
+            return;
+        }
         if (!handle) {
+            shared->failed = true;
+            shared->queued.clear();
             MpvEvent failed;
             failed.kind = MpvEvent::Kind::CoreFailed;
             sink(failed);
-            const std::lock_guard lock(m_mutex);
-            m_failed = true;
-            m_queued.clear();
+            shared->finished->store(true);
             return;
         }
+        // Under the lock, so the owner cannot go while its callback runs.
         if (created)
             created(handle);
-        {
-            // What the owner asked for meanwhile goes to mpv in order, before anything new.
-            const std::lock_guard lock(m_mutex);
-            m_handle = handle;
-            for (auto& operation : std::exchange(m_queued, {}))
-                operation(handle, sink);
-        }
+        // What the owner asked for meanwhile goes to mpv in order, before anything new.
+        shared->handle = handle;
+        for (auto& operation : std::exchange(shared->queued, {}))
+            operation(handle, sink);
+        lock.unlock();
         long long startedEntry = -1; // FILE_LOADED carries no entry: it is the last started one
-        while (!stopping->load()) {
+        while (!shared->released) {
             mpv_event* event = mpv_wait_event(handle, -1);
-            if (stopping->load() || event->event_id == MPV_EVENT_SHUTDOWN)
+            if (shared->released || event->event_id == MPV_EVENT_SHUTDOWN)
                 break;
             MpvEvent copy;
             switch (event->event_id) {
@@ -214,34 +272,50 @@ void MpvCore::start(std::function<void(const MpvEvent&)> sink, std::function<voi
             }
             sink(copy);
         }
+        shared->finished->store(true);
     });
 }
 
 void MpvCore::waitForRetiredCores()
 {
-    RetiredThreads::shared().joinAll();
+    RetiredThreads::shared()->joinAll();
+}
+
+void MpvCore::setStartGateForTesting(std::function<void()> gate)
+{
+    const std::lock_guard lock(g_startGateMutex);
+    g_startGate = std::move(gate);
 }
 
 void MpvCore::stopEvents()
 {
     if (!m_thread.joinable())
         return;
-    m_stopping->store(true);
+    bool starting = false;
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_handle)
-            mpv_wakeup(m_handle);
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->released = true;
+        starting = !m_shared->handle && !m_shared->failed;
+        if (m_shared->handle)
+            mpv_wakeup(m_shared->handle);
+    }
+    if (starting) {
+        // mpv is still starting (which can take long): the thread ends it by itself once
+        // it is up, and the registry joins the thread.
+        m_handedOff = true;
+        m_retired->add(std::move(m_thread), m_shared->finished);
+        return;
     }
     m_thread.join();
 }
 
-void MpvCore::perform(std::function<void(mpv_handle*, const Sink&)> operation)
+void MpvCore::perform(Operation operation)
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_handle) {
-        operation(m_handle, m_sink);
-    } else if (!m_failed) {
-        m_queued.push_back(std::move(operation));
+    const std::lock_guard lock(m_shared->mutex);
+    if (m_shared->handle) {
+        operation(m_shared->handle, m_shared->sink);
+    } else if (!m_shared->failed && !m_shared->released) {
+        m_shared->queued.push_back(std::move(operation));
     }
 }
 
@@ -253,20 +327,26 @@ void MpvCore::freeWithCore(mpv_render_context* context)
 MpvCore::~MpvCore()
 {
     stopEvents();
-    if (!m_handle) {
-        // Never started, or stopped before mpv was up: only a render context could be left.
+    mpv_handle* handle = nullptr;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        handle = m_handedOff ? nullptr : std::exchange(m_shared->handle, nullptr);
+    }
+    if (!handle) {
+        // Never started, failed, or finished by its start thread: only a render context
+        // could be left, and there is none without a running core.
         return;
     }
     // Destroying the core may take a while (closing a network stream), so it happens on a
     // retired thread of its own.
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread reaper([handle = m_handle, context = m_renderContext, finished] {
+    std::thread reaper([handle, context = m_renderContext, finished] {
         if (context)
             mpv_render_context_free(context);
         mpv_terminate_destroy(handle);
         finished->store(true);
     });
-    RetiredThreads::shared().add(std::move(reaper), std::move(finished));
+    m_retired->add(std::move(reaper), std::move(finished));
 }
 
 void MpvCore::command(std::initializer_list<const char*> args)

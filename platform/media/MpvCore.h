@@ -22,6 +22,7 @@ struct MpvEvent {
     std::string name; // of a property
     bool available { false }; // a property has a value; a loaded file knows its duration
     double number { 0 }; // double, int64 and flag properties; a loaded file's duration
+    std::string text; // string properties
     int reason { 0 }; // mpv_end_file_reason
     int error { 0 }; // mpv error code of an end
     long long entryId { 0 }; // playlist entry of a start, load, end or load reply
@@ -30,8 +31,10 @@ struct MpvEvent {
 
 // An mpv core with the options of a player that never draws a window or reads the user's
 // configuration, and a thread that starts it and then reads its events. Commands given
-// before mpv is up wait in order and go to it once it is. The core is destroyed on a thread
-// of its own after the owner lets go, so the owner never waits for mpv to start or end.
+// before mpv is up wait in order and go to it once it is. The owner never waits for mpv:
+// a core let go of while mpv is still starting is finished by its own thread once mpv is
+// up, and a running core is destroyed on a thread of its own. Those threads are joined
+// at exit, by a registry every core keeps alive, whatever order statics go in.
 class MpvCore {
 public:
     struct Options {
@@ -50,14 +53,18 @@ public:
     // Waits until every core let go of so far has been destroyed (for measurements that
     // must not overlap a previous player's winding down).
     static void waitForRetiredCores();
+    // Runs on every start thread before it starts mpv (tests hold a start there to act
+    // while mpv is "still starting"); none by default.
+    static void setStartGateForTesting(std::function<void()>);
 
     // Starts mpv and reads its events on a thread of its own; `sink` runs there for each
     // one (and for a made-up LoadReply when mpv refuses a load outright, on the caller's
     // thread). `created` runs on that thread once mpv is up, before any command reaches it
-    // (a render context must exist before a file loads).
+    // (a render context must exist before a file loads). Neither runs once stopEvents()
+    // has returned.
     void start(Sink sink, std::function<void(mpv_handle*)> created = {});
-    // Ends the event thread (quickly: it only waits for mpv's next event). The sink is not
-    // called afterwards.
+    // Ends the event thread. Once mpv is up this waits only for mpv's next event; while
+    // mpv is still starting it does not wait at all: the thread finishes mpv by itself.
     void stopEvents();
     // A render context to free, after the event thread and before the core, on the
     // thread that destroys the core.
@@ -72,17 +79,17 @@ public:
     void setDouble(const char* name, double);
     void setString(const char* name, const char* value);
 
-private:
-    void perform(std::function<void(mpv_handle*, const Sink&)>);
+    class RetiredThreads;
 
-    const Options m_options;
-    Sink m_sink;
-    std::mutex m_mutex;
-    mpv_handle* m_handle { nullptr }; // guarded by m_mutex until the event thread has ended
-    bool m_failed { false }; // guarded by m_mutex
-    std::vector<std::function<void(mpv_handle*, const Sink&)>> m_queued; // guarded by m_mutex
+private:
+    struct Shared;
+    using Operation = std::function<void(mpv_handle*, const Sink&)>;
+    void perform(Operation);
+
+    std::shared_ptr<RetiredThreads> m_retired; // first: outlives everything below
+    std::shared_ptr<Shared> m_shared;
     mpv_render_context* m_renderContext { nullptr };
-    std::shared_ptr<std::atomic<bool>> m_stopping;
+    bool m_handedOff { false }; // the start thread finishes the core itself
     std::thread m_thread;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -98,13 +99,10 @@ void MpvFrameRenderer::setOutputSize(int width, int height)
 
 void MpvFrameRenderer::requestRedraw()
 {
-    // A picture drawn before the size was known (or for another view size) stays on
-    // screen while paused unless it is drawn again at the new size.
-    {
-        const std::lock_guard frames(m_frameMutex);
-        if (m_serial == 0)
-            return; // nothing drawn yet: the first picture comes at the right size
-    }
+    // A picture drawn before the size was known (or for another view size, or for no
+    // view at all) stays on screen while paused unless it is drawn again at the new size.
+    if (!m_sawFrame)
+        return; // nothing decoded yet: the first picture comes at the right size
     {
         const std::lock_guard lock(m_mutex);
         m_redrawPending = true;
@@ -125,26 +123,66 @@ void MpvFrameRenderer::run()
             redraw = std::exchange(m_redrawPending, false);
         }
         const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+        if (newFrame)
+            m_sawFrame = true;
         if (newFrame || redraw)
             renderOne();
     }
 }
 
-void MpvFrameRenderer::renderOne()
+std::optional<std::pair<int, int>> MpvFrameRenderer::frameSize(int videoWidth, int videoHeight, int viewWidth, int viewHeight)
 {
-    const int videoWidth = m_videoWidth, videoHeight = m_videoHeight;
+    if (viewWidth <= 0 || viewHeight <= 0)
+        return std::nullopt;
     int width = videoWidth, height = videoHeight;
     if (width <= 0 || height <= 0)
-        width = 16, height = 16; // mpv still wants a frame drawn; nothing is shown of it
-    const int outWidth = m_outputWidth, outHeight = m_outputHeight;
-    if (outWidth > 0 && outHeight > 0 && (outWidth < width || outHeight < height)) {
+        return std::make_pair(16, 16); // mpv still wants a frame drawn; nothing is shown of it
+    if (viewWidth < width || viewHeight < height) {
         // Smaller than the view never helps: scale down to cover the view, keeping the shape.
-        const double scale = std::max(static_cast<double>(outWidth) / width, static_cast<double>(outHeight) / height);
+        const double scale = std::max(static_cast<double>(viewWidth) / width, static_cast<double>(viewHeight) / height);
         if (scale < 1.0) {
             width = std::max(1, static_cast<int>(std::lround(width * scale)));
             height = std::max(1, static_cast<int>(std::lround(height * scale)));
         }
     }
+    return std::make_pair(width, height);
+}
+
+void MpvFrameRenderer::renderOne()
+{
+    const int videoWidth = m_videoWidth, videoHeight = m_videoHeight;
+    const int outWidth = m_outputWidth, outHeight = m_outputHeight;
+    const auto size = frameSize(videoWidth, videoHeight, outWidth, outHeight);
+    if (!size) {
+        // Nobody looks: the frame is consumed without drawing (mpv would otherwise wait
+        // for it), and the pictures of an earlier view are let go.
+        // A one-pixel target goes along for a core that would draw all the same.
+        int skip = 1;
+        int tiny[2] = { 1, 1 };
+        char format[] = "bgr0";
+        alignas(64) std::uint8_t pixel[64] = {};
+        std::size_t stride = 64;
+        mpv_render_param params[] = {
+            { MPV_RENDER_PARAM_SKIP_RENDERING, &skip },
+            { MPV_RENDER_PARAM_SW_SIZE, tiny },
+            { MPV_RENDER_PARAM_SW_FORMAT, format },
+            { MPV_RENDER_PARAM_SW_STRIDE, &stride },
+            { MPV_RENDER_PARAM_SW_POINTER, pixel },
+            { MPV_RENDER_PARAM_INVALID, nullptr },
+        };
+        mpv_render_context_render(m_context, params);
+        m_spare.reset();
+        {
+            const std::lock_guard lock(m_frameMutex);
+            m_latest.reset();
+        }
+        if (outWidth != m_outputWidth || outHeight != m_outputHeight) {
+            const std::lock_guard lock(m_mutex);
+            m_redrawPending = true;
+        }
+        return;
+    }
+    const auto [width, height] = *size;
     // Reuse the spare buffer when nobody holds it any more.
     std::shared_ptr<VideoFrame> frame;
     if (m_spare && m_spare.use_count() == 1 && m_spare->width == width && m_spare->height == height)
@@ -156,11 +194,11 @@ void MpvFrameRenderer::renderOne()
     frame->stride = width * 4;
     frame->pixels.resize(static_cast<std::size_t>(frame->stride) * height);
 
-    int size[2] = { width, height };
+    int swSize[2] = { width, height };
     char format[] = "bgr0";
     std::size_t stride = static_cast<std::size_t>(frame->stride);
     mpv_render_param params[] = {
-        { MPV_RENDER_PARAM_SW_SIZE, size },
+        { MPV_RENDER_PARAM_SW_SIZE, swSize },
         { MPV_RENDER_PARAM_SW_FORMAT, format },
         { MPV_RENDER_PARAM_SW_STRIDE, &stride },
         { MPV_RENDER_PARAM_SW_POINTER, frame->pixels.data() },

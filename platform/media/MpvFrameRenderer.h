@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <thread>
 
 struct mpv_handle;
@@ -15,8 +17,9 @@ struct mpv_render_context;
 namespace platform::media {
 
 // Renders an mpv core's pictures in software on a thread of its own, into frames of the
-// video's size (or smaller, to fit the size the view asked for). The newest frame is kept;
-// `onFrame` runs on the render thread after each one.
+// size a view asked for (never larger than the video's). Without a view nothing is drawn:
+// mpv's frames are consumed unseen, so no picture is held in memory for nobody. The
+// newest frame is kept; `onFrame` runs on the render thread after each one.
 class MpvFrameRenderer {
 public:
     MpvFrameRenderer(mpv_handle*, std::function<void()> onFrame);
@@ -35,8 +38,13 @@ public:
     // The picture's size as mpv displays it; set from the event thread.
     void setVideoSize(int width, int height);
     void requestRedraw();
-    // 0 × 0: the video's own size.
+    // The view's size in pixels; 0 × 0: no view shows the picture.
     void setOutputSize(int width, int height);
+
+    // The size of a frame for a video of the given size shown in a view of the given size:
+    // scaled down to just cover the view, keeping the shape, never up; 16 × 16 while the
+    // video's size is unknown. None without a view.
+    static std::optional<std::pair<int, int>> frameSize(int videoWidth, int videoHeight, int viewWidth, int viewHeight);
 
 private:
     void run();
@@ -54,6 +62,7 @@ private:
     bool m_redrawPending { false }; // guarded by m_mutex: the size changed, draw the last picture again
     bool m_stop { false }; // guarded by m_mutex
     std::atomic<bool> m_stopping { false }; // ends a wait for the view too
+    std::atomic<bool> m_sawFrame { false }; // mpv has had a picture to draw, seen or not
 
     mutable std::mutex m_frameMutex;
     mutable std::condition_variable m_taken;

@@ -4,6 +4,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/media/MpvCore.h"
 #include "platform/media/MpvFrameRenderer.h"
+#include "platform/media/SoundLibraryMessages.h"
 
 #include <mpv/client.h>
 
@@ -162,6 +163,10 @@ public:
         } else if (event.name == "duration") {
             if (url)
                 duration = event.available ? event.number : -1.0;
+        } else if (event.name == "current-ao") {
+            // The output list ends with the silent one: chosen, no device answered.
+            if (event.available && event.text == "null")
+                SoundLibraryMessages::noSoundOutput();
         } else if (event.name == "paused-for-cache") {
             pausedForCache = flag;
             updateLoadState(player);

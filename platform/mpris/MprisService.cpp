@@ -4,6 +4,7 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/net/FileURL.h"
 
 #include <systemd/sd-bus.h>
 
@@ -190,7 +191,7 @@ int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
         if (r >= 0 && info.duration >= 0)
             r = appendEntry(reply, "mpris:length", "x", std::int64_t(info.duration * 1e6));
         if (r >= 0 && !info.artworkPath.empty())
-            r = appendEntry(reply, "mpris:artUrl", "s", ("file://" + info.artworkPath).c_str());
+            r = appendEntry(reply, "mpris:artUrl", "s", net::fileURLOfPath(info.artworkPath).c_str());
         if (r < 0)
             return r;
     }
@@ -277,7 +278,7 @@ void MprisService::State::serve()
     }
 }
 
-Result<std::unique_ptr<MprisService>> MprisService::start(Handler handler, const std::string& address)
+Result<std::unique_ptr<MprisService>> MprisService::start(Handler handler, const std::string& address, BusName busName)
 {
     auto state = std::make_shared<State>();
     state->handler = std::move(handler);
@@ -300,10 +301,10 @@ Result<std::unique_ptr<MprisService>> MprisService::start(Handler handler, const
         r = sd_bus_add_object_vtable(state->bus, &state->playerSlot, kObjectPath, kPlayerInterface, kPlayerVtable, state.get());
     if (r < 0)
         return busError("cannot serve the media player object", r);
-    state->busName = kBusName;
+    state->busName = busName == BusName::PerProcess ? perProcessBusName() : std::string(kBusName);
     r = sd_bus_request_name(state->bus, state->busName.c_str(), 0);
-    if (r == -EEXIST) {
-        state->busName = std::string(kBusName) + ".instance" + std::to_string(::getpid());
+    if (r == -EEXIST && busName == BusName::Application) {
+        state->busName = perProcessBusName();
         r = sd_bus_request_name(state->bus, state->busName.c_str(), 0);
     }
     if (r < 0)
@@ -344,6 +345,11 @@ MprisService::~MprisService()
     m_state->wake();
     if (m_state->thread.joinable())
         m_state->thread.join();
+}
+
+std::string MprisService::perProcessBusName()
+{
+    return std::string(kBusName) + ".instance" + std::to_string(::getpid());
 }
 
 const std::string& MprisService::busName() const

@@ -22,9 +22,16 @@ public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char* kBusName = "org.mpris.MediaPlayer2.kinora";
 
-    // Connects to the bus at `address` (the session bus when empty) and takes the bus name
-    // (a per-process name when another instance holds it). Fails without a bus.
-    static Result<std::unique_ptr<MprisService>> start(Handler, const std::string& address = {});
+    // Which bus name to take: the application's own (a per-process one when another
+    // instance holds it), or the per-process one at once, kBusName + ".instance<PID>",
+    // for a player beside the application (the terminal's `kinora play`).
+    enum class BusName { Application, PerProcess };
+
+    // Connects to the bus at `address` (the session bus when empty) and takes the bus name.
+    // Fails without a bus.
+    static Result<std::unique_ptr<MprisService>> start(Handler, const std::string& address = {}, BusName = BusName::Application);
+    // The per-process name of this process.
+    static std::string perProcessBusName();
     ~MprisService();
     MprisService(const MprisService&) = delete;
     MprisService& operator=(const MprisService&) = delete;

@@ -104,6 +104,9 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
 {
     // Closing the window asks the application first; SDL must not quit on its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // SIGINT and SIGTERM are the application's to handle: SDL would turn them into the
+    // close button's request, which asks a question nobody is there to answer.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)

@@ -71,16 +71,21 @@ VideoView::VideoView(Rect frame)
 VideoView::~VideoView()
 {
     m_observer->detach();
-    if (m_player)
+    if (m_player) {
         m_player->removeObserver(m_observer.get());
+        // Nobody shows its pictures any more: the player need not draw them.
+        m_player->setVideoOutputSize(0, 0);
+    }
 }
 
 void VideoView::setPlayer(std::shared_ptr<media::MediaPlayer> player)
 {
     if (player == m_player)
         return;
-    if (m_player)
+    if (m_player) {
         m_player->removeObserver(m_observer.get());
+        m_player->setVideoOutputSize(0, 0);
+    }
     m_player = std::move(player);
     if (m_player) {
         m_player->addObserver(m_observer);

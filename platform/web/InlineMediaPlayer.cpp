@@ -8,9 +8,9 @@ namespace platform::web {
 
 namespace {
 
-InlineMediaPlayer::DurationProbe& installedProbe()
+InlineMediaPlayer::DurationProbeStarter& installedProbe()
 {
-    static InlineMediaPlayer::DurationProbe probe;
+    static InlineMediaPlayer::DurationProbeStarter probe;
     return probe;
 }
 
@@ -21,7 +21,9 @@ InlineMediaPlayer::InlineMediaPlayer(const WebView& owner)
 {
 }
 
-void InlineMediaPlayer::setDurationProbeForTesting(DurationProbe probe)
+InlineMediaPlayer::~InlineMediaPlayer() = default;
+
+void InlineMediaPlayer::setDurationProbeForTesting(DurationProbeStarter probe)
 {
     installedProbe() = std::move(probe);
 }
@@ -36,6 +38,7 @@ void InlineMediaPlayer::setPage(std::vector<PageMediaElement> elements)
 void InlineMediaPlayer::clear()
 {
     ++m_generation;
+    m_probe.cancel();
     m_opening = false;
     m_elements.clear();
     m_element = 0;
@@ -50,6 +53,7 @@ void InlineMediaPlayer::setAllowed(bool allowed)
     if (!allowed) {
         // The element under way is opened again from its first address once allowed.
         ++m_generation;
+        m_probe.cancel();
         m_opening = false;
         m_candidate = 0;
         return;
@@ -67,10 +71,12 @@ void InlineMediaPlayer::openNext()
         if (const auto self = weakThis.lock())
             self->opened(generation, duration);
     };
+    // A media host that never answers ends at the probe's deadline, so one such element
+    // does not hold back the page's later ones.
     if (const auto& probe = installedProbe())
-        probe(url, std::move(report));
+        m_probe = probe(url, std::move(report));
     else
-        media::probeDuration(url, std::move(report));
+        m_probe = media::probeDuration(url, std::move(report));
 }
 
 void InlineMediaPlayer::opened(std::uint64_t generation, double duration)

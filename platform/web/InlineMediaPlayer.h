@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/DurationProbe.h"
 #include "platform/web/PageMedia.h"
 
 #include <cstddef>
@@ -21,21 +22,24 @@ class WebView;
 class InlineMediaPlayer : public std::enable_shared_from_this<InlineMediaPlayer> {
 public:
     // Opens url and reports its duration in seconds (or a negative number) on the main
-    // run loop; platform::media::probeDuration unless a test installs another.
-    using DurationProbe = std::function<void(const std::string& url, std::function<void(double)>)>;
+    // run loop, until the handle it returns cancels it; platform::media::probeDuration
+    // unless a test installs another.
+    using DurationProbeStarter = std::function<media::DurationProbe(const std::string& url, std::function<void(double)>)>;
 
     explicit InlineMediaPlayer(const WebView& owner);
+    // The probe under way, if any, is cancelled with the view.
+    ~InlineMediaPlayer();
 
     // The media of a newly loaded page; forgets the previous page's.
     void setPage(std::vector<PageMediaElement>);
-    // Forgets the page's media; a probe under way is ignored when it reports.
+    // Forgets the page's media and cancels the probe under way.
     void clear();
-    // Starts or goes on while allowed; when not allowed, a probe under way is ignored and
-    // its element opened again once allowed.
+    // Starts or goes on while allowed; when not allowed, the probe under way is cancelled
+    // and its element opened again once allowed.
     void setAllowed(bool);
 
     bool isOpeningForTesting() const { return m_opening; }
-    static void setDurationProbeForTesting(DurationProbe);
+    static void setDurationProbeForTesting(DurationProbeStarter);
 
 private:
     void openNext();
@@ -48,6 +52,7 @@ private:
     std::uint64_t m_generation { 0 };
     bool m_allowed { false };
     bool m_opening { false };
+    media::DurationProbe m_probe; // the element under way
 };
 
 } // namespace platform::web

@@ -155,6 +155,26 @@ void OnlinePlaySession::handleKey(char key)
     }
 }
 
+void OnlinePlaySession::remoteControlReceived(const platform::mpris::RemoteControlEvent& event)
+{
+    using Event = platform::mpris::RemoteControlEvent;
+    if (m_status || !m_playback || event.type != Event::TypeRemoteControl)
+        return;
+    switch (event.subtype) {
+    case Event::SubtypeTogglePlayPause:
+        m_playback->playOrPause();
+        break;
+    case Event::SubtypeNextTrack:
+        m_playback->next();
+        break;
+    case Event::SubtypePreviousTrack:
+        m_playback->prev();
+        break;
+    default:
+        break; // play, pause, stop and seeking are not obeyed, as in the window
+    }
+}
+
 void OnlinePlaySession::quit()
 {
     if (m_status)

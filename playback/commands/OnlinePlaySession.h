@@ -3,6 +3,7 @@
 #include "cache/StoreServices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
+#include "platform/mpris/RemoteControlEvent.h"
 #include "playback/YCVideoDetailPlayback.h"
 #include "playback/YCWebFallbackPage.h"
 #include "service/YCYoutubeServiceDelegate.h"
@@ -43,6 +44,9 @@ public:
     void handleKey(char);
     // Ends the run as a quit does: the position saved, exit 0.
     void quit();
+    // A command of the desktop's media controls: play/pause, next and previous act as the
+    // detail screen's player does; the others are not obeyed.
+    void remoteControlReceived(const platform::mpris::RemoteControlEvent&);
     std::optional<int> exitStatus() const { return m_status; }
     const std::string& failure() const { return m_failure; }
     const std::shared_ptr<YCVideoDetailPlayback>& playback() const { return m_playback; }

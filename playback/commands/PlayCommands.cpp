@@ -1,12 +1,13 @@
 #include "playback/commands/PlayCommands.h"
 
+#include "platform/cli/InterruptSignal.h"
 #include "platform/cli/TerminalKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MediaPlayerFactory.h"
+#include "platform/mpris/MprisService.h"
 #include "cache/KNVideo.h"
 #include "cache/YCCoreDataCacheService.h"
 #include "core/VideoArguments.h"
-#include "playback/commands/InterruptSignal.h"
 #include "playback/commands/OnlinePlaySession.h"
 #include "playback/commands/PlayQueue.h"
 #include "playback/commands/PlaySession.h"
@@ -42,6 +43,18 @@ StoreServices services()
     return StoreServices::create();
 }
 
+// The desktop's media keys and applets reach a player in a terminal as they reach the
+// window's: the same service, under a name of this process's own, beside the window's.
+// Without a session bus the command plays on without them (a terminal needs no word on it).
+template <typename Session> std::unique_ptr<platform::mpris::MprisService> startMediaControls(const std::shared_ptr<Session>& session)
+{
+    auto started = platform::mpris::MprisService::start([weak = std::weak_ptr<Session>(session)](const platform::mpris::RemoteControlEvent& event) {
+        if (const auto alive = weak.lock())
+            alive->remoteControlReceived(event);
+    }, {}, platform::mpris::MprisService::BusName::PerProcess);
+    return started ? std::move(*started) : nullptr;
+}
+
 int repeatModeOf(const std::string& name)
 {
     return name == "all" ? 1 : name == "one" ? 2 : 0;
@@ -67,10 +80,11 @@ int playOnline(CommandContext& context, const PlayOptions& options, const std::s
             if (const auto alive = weak.lock())
                 alive->handleKey(key);
         });
-        const InterruptSignal interrupt([weak] {
+        const platform::cli::InterruptSignal interrupt([weak] {
             if (const auto alive = weak.lock())
                 alive->quit();
         });
+        const auto mediaControls = startMediaControls(session);
         loop.run();
     }
     if (!session->failure().empty())
@@ -113,10 +127,18 @@ void registerPlayCommands(platform::cli::CommandRegistry& registry)
             loop.stop();
         });
         if (!status) {
-            const platform::cli::TerminalKeys keys([weak = std::weak_ptr<PlaySession>(session)](char key) {
+            const std::weak_ptr<PlaySession> weak = session;
+            const platform::cli::TerminalKeys keys([weak](char key) {
                 if (const auto alive = weak.lock())
                     alive->handleKey(key);
             });
+            // SIGTERM and SIGINT end the run as "q" does, so the terminal is given back
+            // in order.
+            const platform::cli::InterruptSignal interrupt([weak] {
+                if (const auto alive = weak.lock())
+                    alive->handleKey('q');
+            });
+            const auto mediaControls = startMediaControls(session);
             loop.run();
         }
         if (!session->failure().empty())

@@ -2,6 +2,7 @@
 
 #include "cache/KNVideo.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/NowPlayingInfoCenter.h"
 #include "service/YCStringUtil.h"
 
 #include <nlohmann/json.hpp>
@@ -81,8 +82,31 @@ void PlaySession::line(const std::string& jsonText, const std::string& text)
     m_out << (m_options.json ? jsonText : text) << '\n' << std::flush;
 }
 
+void PlaySession::publishNowPlaying()
+{
+    using platform::media::NowPlayingInfoCenter;
+    using platform::media::NowPlayingState;
+    auto& center = NowPlayingInfoCenter::defaultCenter();
+    if (m_status || !m_controller) {
+        center.setNowPlayingInfo(std::nullopt);
+        center.setPlaybackState(NowPlayingState::Stopped);
+        return;
+    }
+    // As the offline player screen shows it: the entry's number and title, its place in
+    // the queue.
+    const auto& entry = m_controller->currVideo();
+    platform::media::NowPlayingInfo info;
+    info.title = std::to_string(m_controller->currIndex() + 1) + ". " + entry.title;
+    info.artist = entry.author;
+    info.albumTrackNumber = m_controller->currIndex() + 1;
+    info.albumTrackCount = static_cast<int>(m_controller->videos().size());
+    center.setNowPlayingInfo(info);
+    center.setPlaybackState(m_controller->state() == YCAVPlayerController::StatePlaying ? NowPlayingState::Playing : NowPlayingState::Paused);
+}
+
 void PlaySession::reportStart()
 {
+    publishNowPlaying();
     const auto& entry = m_controller->currVideo();
     const int index = m_controller->currIndex();
     line(dump({ { "event", "start" }, { "index", index }, { "videoID", videoIDOf(entry) }, { "title", entry.title } }),
@@ -105,6 +129,7 @@ void PlaySession::playerControllerDidChangePlaybackState(YCAVPlayerController&, 
 {
     if (m_status)
         return;
+    publishNowPlaying();
     const char* name = state == YCAVPlayerController::StatePlaying ? "playing" : "paused";
     line(dump({ { "event", "state" }, { "state", name } }), state == YCAVPlayerController::StatePlaying ? "Playing" : "Paused");
 }
@@ -177,12 +202,33 @@ void PlaySession::handleKey(char key)
     }
 }
 
+void PlaySession::remoteControlReceived(const platform::mpris::RemoteControlEvent& event)
+{
+    using Event = platform::mpris::RemoteControlEvent;
+    if (event.type != Event::TypeRemoteControl)
+        return;
+    switch (event.subtype) {
+    case Event::SubtypeTogglePlayPause:
+        handleKey(' ');
+        break;
+    case Event::SubtypeNextTrack:
+        handleKey('n');
+        break;
+    case Event::SubtypePreviousTrack:
+        handleKey('p');
+        break;
+    default:
+        break; // play, pause, stop and seeking are not obeyed, as in the window
+    }
+}
+
 void PlaySession::finish(int status)
 {
     if (m_status)
         return;
     m_status = status;
     m_positionTimer.invalidate();
+    publishNowPlaying();
     if (m_controller)
         m_controller->stop();
     if (m_done)

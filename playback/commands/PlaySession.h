@@ -4,6 +4,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaPlayerObserver.h"
+#include "platform/mpris/RemoteControlEvent.h"
 #include "playback/YCAVPlayerController.h"
 #include "playback/YCAVPlayerControllerDelegate.h"
 
@@ -18,7 +19,8 @@ namespace kinora {
 // One run of `kinora play`: plays a queue through the queue controller, tells what
 // happens (a JSON line per report with json on, else a short line of text), obeys keys
 // (space play/pause, n next, p previous, q quit) and ends with an exit status: 0 at the
-// end of the queue or on quit, 1 when playback fails. Main thread only.
+// end of the queue or on quit, 1 when playback fails. What plays is published for the
+// desktop's media controls, whose commands act as the keys do. Main thread only.
 class PlaySession : public YCAVPlayerControllerDelegate,
                     public platform::media::MediaPlayerObserver,
                     public std::enable_shared_from_this<PlaySession> {
@@ -37,6 +39,9 @@ public:
     ~PlaySession() override;
 
     void handleKey(char);
+    // A command of the desktop's media controls: play/pause, next and previous act as the
+    // keys do; the others are not obeyed.
+    void remoteControlReceived(const platform::mpris::RemoteControlEvent&);
     std::optional<int> exitStatus() const { return m_status; }
     // Why the run failed, for the one line on standard error; empty unless it did.
     const std::string& failure() const { return m_failure; }
@@ -51,6 +56,8 @@ public:
 
 private:
     void reportStart();
+    // What plays and whether it plays, for the desktop's media controls.
+    void publishNowPlaying();
     void reportPosition();
     void fail(const std::string& message);
     void finish(int status);

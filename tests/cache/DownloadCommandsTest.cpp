@@ -429,7 +429,7 @@ TEST_P(RealMediaDownloadTest, ADownloadedVideoOpensWithTheEntrysDuration)
     EXPECT_EQ(m_services.cache->videoOfID(videoID)->duration(), 3);
 
     std::optional<double> duration;
-    platform::media::probeDuration(url, [&](double seconds) { duration = seconds; });
+    const auto probe = platform::media::probeDuration(url, [&](double seconds) { duration = seconds; });
     ASSERT_TRUE(m_env.mainLoop().runUntil([&] { return duration.has_value(); }, std::chrono::seconds(30)));
     EXPECT_NEAR(*duration, 3.0, 0.2);
 }

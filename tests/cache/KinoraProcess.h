@@ -64,6 +64,9 @@ public:
         return m_pid > 0 ? -1 : m_status;
     }
 
+    // The child's process ID while it runs (-1 once it has ended).
+    pid_t pid() const { return m_pid; }
+
     std::string out() const { return read(m_logs.path() / "out"); }
     std::string err() const { return read(m_logs.path() / "err"); }
 

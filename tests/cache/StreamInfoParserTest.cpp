@@ -154,6 +154,51 @@ TEST(StreamInfoParserTest, PiecesAfterASecondEqualsAreIgnored)
     EXPECT_EQ(records->at(0).at("itag").stringValue(), "18");
 }
 
+// Only http and https streams reach a player: any other scheme would let the answer make
+// the player read local files or run mpv's own protocols.
+TEST(StreamInfoParserTest, StreamAddressesByScheme)
+{
+    struct Case {
+        const char* name;
+        std::string url;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "http", "http://media.example/v?id=1", true },
+        { "https", "https://media.example/v?id=1", true },
+        { "upperCaseScheme", "HTTPS://media.example/v?id=1", true },
+        { "file", "file:///etc/passwd", false },
+        { "av", "av://lavfi:testsrc", false },
+        { "edl", "edl:///etc/passwd,0,10", false },
+        { "lavf", "lavf://file:/etc/passwd", false },
+        { "fd", "fd://0", false },
+        { "plainPath", "/home/user/video.mp4", false },
+        { "schemeOnly", "http://", false },
+        { "schemeWithoutSlashes", "http:media.example/v", false },
+        { "leadingSpace", " http://media.example/v", false },
+        { "empty", "", false },
+    };
+    for (const auto& c : cases) {
+        // The stream of the case as 360p, a good 240p beside it.
+        const auto records = StreamInfoParser::streamInfosOfVideoInfo(answer({ entry("36", "http://good/36", "a"), entry("18", c.url, "b") }));
+        ASSERT_TRUE(records) << c.name;
+        const std::vector<std::string> expected = c.kept ? std::vector<std::string> { "240p:36", "360p:18" } : std::vector<std::string> { "240p:36" };
+        EXPECT_EQ(titles(*records), expected) << c.name;
+        // A refused address does not push out an earlier good stream of its quality.
+        const auto after = StreamInfoParser::streamInfosOfVideoInfo(answer({ entry("18", "http://good/18", "a"), entry("18", c.url, "b") }));
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_EQ(after->at(0).at("url").stringValue(), c.kept ? c.url + "&signature=b" : "http://good/18&signature=a") << c.name;
+        // Alone, a refused address leaves nothing to play, and the user is told why.
+        const auto alone = answer({ entry("18", c.url, "b") });
+        EXPECT_EQ(StreamInfoParser::streamInfosOfVideoInfo(alone).has_value(), c.kept) << c.name;
+        if (!c.kept) {
+            EXPECT_EQ(StreamInfoParser::failureOfVideoInfo(alone),
+                "The service names the video's streams at addresses the player does not open (only http and https are played).")
+                << c.name;
+        }
+    }
+}
+
 // Why an answer gave no streams, as the user is told: the service's own reason, decoded as
 // a form value and kept to one line, or what is wrong with the answer.
 TEST(StreamInfoParserFailures, SayWhyInTheUsersTerms)

@@ -46,6 +46,28 @@ protected:
     }
 };
 
+// The answer names the addresses the player opens, so the real service is asked over
+// https; a stand-in named with --service keeps its own scheme.
+TEST(YCContentURLFetchServiceAddress, AsksOverHttpsUnlessTheServiceIsOverridden)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> service;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "realService", std::nullopt, "https://www.youtube.com/get_video_info?&video_id=abcdefghijk&el=v&ps=default&eurl=&gl=US&hl=en" },
+        { "plainStandIn", "http://127.0.0.1:8080", "http://127.0.0.1:8080/get_video_info?&video_id=abcdefghijk&el=v&ps=default&eurl=&gl=US&hl=en" },
+        { "secureStandIn", "https://127.0.0.1:8443", "https://127.0.0.1:8443/get_video_info?&video_id=abcdefghijk&el=v&ps=default&eurl=&gl=US&hl=en" },
+    };
+    const auto previous = ServiceEndpoints::current();
+    for (const auto& c : cases) {
+        ServiceEndpoints::setCurrent(c.service ? *ServiceEndpoints::withOverride(*c.service) : ServiceEndpoints {});
+        EXPECT_EQ(YCContentURLFetchService::videoInfoURL("abcdefghijk"), c.expected) << c.name;
+    }
+    ServiceEndpoints::setCurrent(previous);
+}
+
 TEST_F(YCContentURLFetchServiceTest, DeliversOnceOnTheMainThread)
 {
     struct Case {

@@ -5,12 +5,15 @@
 #include "platform/media/ManualMediaPlayer.h"
 #include "platform/media/MediaPlayerFactory.h"
 #include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/net/FileURL.h"
+#include "platform/foundation/Directories.h"
 #include "playback/YCPlaybackNotifications.h"
 #include "playback/YCVideoDetailPlayback.h"
 #include "tests/cache/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace kinora::testing {
@@ -166,6 +169,21 @@ TEST_F(DetailPlaybackTest, ADownloadedCopyPlaysAtOnceAndTheResolvedStreamsAreOnl
     EXPECT_EQ(m_playback->currentQuality(), YCVideoDetailPlayback::localTitle("360p"));
 }
 
+TEST_F(DetailPlaybackTest, ADownloadedCopyUnderAnOddFolderPlaysFromItsFile)
+{
+    // A "%41" that must not turn into "A", a "#" that must not start a fragment, spaces.
+    auto directories = platform::Directories::current();
+    directories.documents = m_env.home() / "my %41 videos #1";
+    platform::Directories::setCurrent(directories);
+    const auto stored = addVideo(id(1), KNVideoState::Finished);
+    ASSERT_TRUE(stored);
+    m_playback->setVideo(entry(1));
+    m_playback->tryToPlay();
+    ASSERT_TRUE(m_playback->moviePlayerController());
+    const auto url = m_playback->moviePlayerController()->contentURL();
+    EXPECT_EQ(platform::net::pathOfFileURL(url), *stored->path()) << url;
+}
+
 TEST_F(DetailPlaybackTest, AQueuedButUnfinishedCopyIsNotPlayed)
 {
     addVideo(id(1), KNVideoState::Queued);
@@ -263,6 +281,71 @@ INSTANTIATE_TEST_SUITE_P(Positions, PositionTest,
         PositionCase { "FiveSecondsBeforeTheEndStartsOver", 595.0, 0.0 },
         PositionCase { "EarlyIsKept", 30.0, 30.0 }),
     [](const auto& info) { return info.param.name; });
+
+// A player that goes before its media has opened knows no position: whatever ends it,
+// the stored position stays.
+class UnopenedPlayerTest;
+
+struct UnopenedCase {
+    std::string name;
+    std::function<void(UnopenedPlayerTest&, YCVideoDetailPlayback&)> trigger;
+};
+
+void PrintTo(const UnopenedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnopenedPlayerTest : public DetailPlaybackTest, public ::testing::WithParamInterface<UnopenedCase> {
+public:
+    static void failToOpen(YCVideoDetailPlayback& playback)
+    {
+        std::static_pointer_cast<platform::media::ManualMediaPlayer>(playback.moviePlayerController()->mediaPlayer())
+            ->failPlayback(platform::Error("test", 1, "cannot open"));
+    }
+    void runForTest() { run(); }
+    void resetPlayback() { m_playback.reset(); }
+};
+
+TEST_P(UnopenedPlayerTest, ASaved500sStays500)
+{
+    ASSERT_TRUE(m_services.history->insertVideoOfGDataVideo(entry(1)).ok());
+    m_services.history->updatePosition(500.0, entry(1));
+    m_playback->setVideo(entry(1));
+    m_playback->tryToPlay();
+    m_playback->didFetchVideoInfo(records({ "240p", "360p", "720p" }));
+    ASSERT_TRUE(m_playback->moviePlayerController());
+    GetParam().trigger(*this, *m_playback);
+    EXPECT_NEAR(m_services.history->lastPlayedPositionOfVideo(entry(1)), 500.0, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, UnopenedPlayerTest,
+    ::testing::Values(UnopenedCase { "TheStreamFailsToOpen", [](auto& test, auto& playback) {
+                          UnopenedPlayerTest::failToOpen(playback);
+                          test.runForTest();
+                          EXPECT_FALSE(playback.moviePlayerController());
+                      } },
+        UnopenedCase { "QuitDuringStartUp", [](auto&, auto& playback) { playback.removeMoviePlayerController(); } },
+        UnopenedCase { "LeavingTheScreen", [](auto& test, auto&) { test.resetPlayback(); } },
+        UnopenedCase { "SwitchingQualityTwiceBeforeTheNewPlayerOpens", [](auto& test, auto& playback) {
+                          test.runForTest();
+                          playback.switchToQualityAtIndex(0);
+                          playback.switchToQualityAtIndex(2);
+                      } },
+        UnopenedCase { "AnotherPlayerStarting", [](auto&, auto&) {
+                          int other = 0;
+                          platform::NotificationCenter::defaultCenter().post(kYCPlaybackWillPlayNotification, &other);
+                      } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DetailPlaybackTest, APlaylistSwitchSavesThePositionToTheEntryThatPlayed)
+{
+    playlistOf(3);
+    m_playback->setPlaylist("List", 0);
+    m_playback->playlistDidFinishLoading(m_entries, false);
+    m_playback->didFetchVideoInfo(records({ "360p" }));
+    run(120s);
+    m_playback->playlistDidSelectVideoAtIndex(1);
+    EXPECT_NEAR(m_services.history->lastPlayedPositionOfVideo(m_entries[0]), 120.0, 0.01);
+    EXPECT_NEAR(m_services.history->lastPlayedPositionOfVideo(m_entries[1]), 0.0, 0.01);
+}
 
 TEST_F(DetailPlaybackTest, AnotherPlayerStartingRemovesThisOneAndSavesItsPosition)
 {

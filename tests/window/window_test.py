@@ -2,8 +2,8 @@
 """The application's real window under Xvfb, against the stand-in service, driven by real X
 input with xdotool: a video opened from the featured list plays online, switches quality and
 leaves its position in the history; a tab is clicked, a list scrolled with the wheel, the window
-resized and closed. Each step must change the picture where expected; nothing in
-the store may be lost. Screenshots are kept in the output folder for a person to look at.
+resized and closed; SIGTERM ends a window at once while it plays and downloads. Each step must
+change the picture where expected; nothing in the store may be lost. Screenshots are kept in the output folder for a person to look at.
 
 Usage: window_test.py BUILD_DIR OUTPUT_DIR
 Every wait has a limit: the test fails rather than hangs."""
@@ -13,6 +13,7 @@ import os
 import re
 import urllib.request
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -296,6 +297,51 @@ def watch_a_video(session):
     return session.settled("back-to-featured")
 
 
+def sim_post(session, path, body=None):
+    request = urllib.request.Request(session.service + path, data=json.dumps(body or {}).encode(), method="POST",
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=WAIT_LIMIT) as answer:
+        return json.load(answer)
+
+
+def sim_held(session, video_id):
+    with urllib.request.urlopen(f"{session.service}/_sim/held?video={video_id}", timeout=WAIT_LIMIT) as answer:
+        return json.load(answer)["held"]
+
+
+def terminate_while_downloading(session):
+    """SIGTERM (a logout, `systemctl stop`) ends the window at once, with a download running
+    and a video playing: no question is asked, the program exits 0, the playing video's
+    position is in the history and the download waits to resume."""
+    app = session.start(session.kinora("ui", "--device", "phone"), env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    session.window = wait_for(lambda: session.find_window(app), "the third Kinora window")
+    session.settled("before-terminate")
+    _, _, width, height = session.geometry()
+    row, video_id, _ = choose_video(session, (height - ROW_TOP - 49) // ROW_HEIGHT)
+    listed = json.loads(session.run_command("--json", "feed", "most_recent", "--page-size", "10"))["entries"]
+    downloading = next(entry["videoID"] for entry in listed
+                       if entry["videoID"] != video_id and session.try_command("resolve", entry["videoID"]).returncode == 0)
+    # The download stops after its first bytes until the test lets it go: it runs at the signal.
+    sim_post(session, "/_sim/faults", {"video": downloading, "holdAfterBytes": 4096})
+    handed = session.run_command("download", downloading)
+    wait_for(lambda: sim_held(session, downloading) > 0, f"the window to download {downloading} ({handed.strip()})", limit=60.0)
+    session.click(width // 2, ROW_TOP + ROW_HEIGHT * row + ROW_HEIGHT // 2)
+    wait_for_moving_picture(session, "playing-before-terminate")
+    app.send_signal(signal.SIGTERM)
+    wait_for(lambda: app.poll() is not None, "the window to end after SIGTERM")
+    if app.returncode != 0:
+        raise Failure(f"the window exited {app.returncode} after SIGTERM: {app.stdout.read().decode(errors='replace')}")
+    history = json.loads(session.run_command("--json", "history", "list"))["videos"]
+    watched = next((video for video in history if video["videoID"] == video_id), None)
+    if not watched or watched["position"] < 2.0:
+        raise Failure(f"SIGTERM lost the position of {video_id}: {watched}")
+    urllib.request.urlopen(urllib.request.Request(session.service + "/_sim/faults", method="DELETE"), timeout=WAIT_LIMIT).close()
+    unfinished = session.run_command("downloads")
+    if downloading not in unfinished:
+        raise Failure(f"the download of {downloading} is not kept to resume: {unfinished}")
+    print(f"ok: SIGTERM ended the window at once with a download running; {video_id} kept {watched['position']:.1f} s")
+
+
 def main():
     build, output = sys.argv[1], sys.argv[2]
     shutil.rmtree(output, ignore_errors=True)  # no pictures of an earlier run mixed in
@@ -367,6 +413,8 @@ def main():
         expect_change(listed, scrolled, "scrolling with the wheel")
         session.press_keys("ctrl+q")
         wait_for(lambda: app.poll() is not None, "the second window to close")
+
+        terminate_while_downloading(session)
 
         folders = session.run_command("folders", "list")
         if "Kept" not in folders:

@@ -6,6 +6,7 @@
 #include "app/KNWindowLaunch.h"
 #include "app/KNWindowLifecycle.h"
 #include "core/YCApplication.h"
+#include "platform/cli/InterruptSignal.h"
 #include "platform/cli/TerminalText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -275,7 +276,14 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
     SdlWindowShell* openShell = shell->get();
     auto lifecycle = std::make_shared<KNWindowLifecycle>([openShell] { openShell->close(); });
     (*shell)->setDelegate(lifecycle);
-    (*shell)->run();
+    {
+        // A logout, `systemctl stop` or Ctrl-C in the terminal ends the window at once, in
+        // the same order as closing it (positions and the store saved, downloads stopped
+        // to resume at the next start): nobody is there to answer the question the close
+        // button asks. The shell lives until run() returns.
+        const platform::cli::InterruptSignal terminate([openShell] { openShell->close(); });
+        (*shell)->run();
+    }
     // The handoff goes before the application it hands links to.
     if (handoff)
         handoff->reset();

@@ -4,6 +4,8 @@
 #include "platform/media/MpvMediaPlayer.h"
 
 #include "platform/media/DurationProbe.h"
+#include "platform/media/MpvCore.h"
+#include "platform/media/MpvFrameRenderer.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <optional>
 
 using namespace platform;
 using namespace platform::media;
@@ -73,6 +79,8 @@ public:
         ASSERT_FALSE(videoId.empty());
         ASSERT_TRUE(server.setRealMedia(videoId, kSeconds));
         player = MpvMediaPlayer::create({ .audioOutput = false, .video = true });
+        // A view larger than every clip: pictures come at the video's own size.
+        player->setVideoOutputSize(4096, 4096);
         player->addObserver(recorder);
     }
 
@@ -153,6 +161,44 @@ TEST_P(MpvFormatTest, OpensWithDurationAndPictureSize)
 
 INSTANTIATE_TEST_SUITE_P(Itags, MpvFormatTest, ::testing::Values(5, 17, 18, 22, 34, 36, 37, 43),
     [](const auto& info) { return "itag" + std::to_string(info.param); });
+
+// Pictures are drawn at the size the view asks for (never above the video's), and not at
+// all without a view: a huge stream played with no window holds no picture in memory.
+TEST(MpvFrameSize, CoversTheViewAndNothingWithoutOne)
+{
+    struct Case {
+        const char* name;
+        int videoWidth, videoHeight, viewWidth, viewHeight;
+        std::optional<std::pair<int, int>> frame;
+    };
+    const Case cases[] = {
+        { "noView", 640, 360, 0, 0, std::nullopt },
+        { "huge16kStreamWithoutAView", 16384, 16384, 0, 0, std::nullopt },
+        { "huge16kStreamInAFullHdView", 16384, 16384, 1920, 1080, std::make_pair(1920, 1920) },
+        { "viewLargerThanTheVideo", 640, 360, 1920, 1080, std::make_pair(640, 360) },
+        { "viewOfAnotherShape", 640, 360, 320, 320, std::make_pair(569, 320) },
+        { "sizeNotKnownYet", 0, 0, 320, 240, std::make_pair(16, 16) },
+        { "halfAView", 640, 360, 0, 240, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MpvFrameRenderer::frameSize(c.videoWidth, c.videoHeight, c.viewWidth, c.viewHeight), c.frame) << c.name;
+}
+
+TEST_F(MpvMediaPlayerTest, WithoutAViewPlaybackGoesOnAndNoPictureIsDrawn)
+{
+    player->setVideoOutputSize(0, 0);
+    ASSERT_TRUE(openAndWait(server.streamUrl(videoId, 18)));
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return player->currentTime() > 1.0; }));
+    EXPECT_EQ(recorder->frames, 0);
+    EXPECT_EQ(player->currentFrame(), nullptr);
+    // A view that comes asks for its size; the picture is drawn to cover it.
+    const auto* format = sim::MediaClips::format(18);
+    player->setVideoOutputSize(format->width / 4, format->height / 4);
+    ASSERT_TRUE(runUntil([&] { return player->currentFrame() != nullptr; }));
+    EXPECT_EQ(player->currentFrame()->width, format->width / 4);
+    EXPECT_EQ(player->currentFrame()->height, format->height / 4);
+}
 
 struct Source {
     const char* name;
@@ -382,7 +428,7 @@ TEST_P(DurationProbeTest, ReportsTheDurationOnTheMainLoopOnce)
     const auto url = GetParam().url(*this);
     std::vector<double> reports;
     bool onMain = false;
-    probeDuration(url, [&](double duration) {
+    const auto probe = probeDuration(url, [&](double duration) {
         onMain = RunLoop::isMainThread();
         reports.push_back(duration);
     });
@@ -483,6 +529,111 @@ TEST_F(MpvMediaPlayerTest, RemovingTheItemStopsWithoutAnEnd)
     ASSERT_TRUE(openAndWait(downloadedFile(18)));
     EXPECT_EQ(recorder->finishes, 0);
     EXPECT_FALSE(player->error().has_value());
+}
+
+} // namespace
+
+namespace {
+
+// A media host that never answers: the stand-in holds the request until the test lets go.
+class StalledProbeTest : public MpvMediaPlayerTest {
+public:
+    void SetUp() override
+    {
+        MpvMediaPlayerTest::SetUp();
+        server.holdAnswers("/videoplayback");
+    }
+    void TearDown() override
+    {
+        server.releaseHeldAnswers();
+        MpvMediaPlayerTest::TearDown();
+    }
+    // True once the probe's request waits at the stand-in.
+    bool waitsAtTheHost(std::size_t count = 1)
+    {
+        return runUntil([&] { return server.heldAnswerCount() >= count; });
+    }
+};
+
+TEST_F(StalledProbeTest, AProbeThatGetsNoAnswerReportsNoDurationAtItsDeadline)
+{
+    std::vector<double> reports;
+    const auto probe = probeDuration(server.streamUrl(videoId, 18), [&](double duration) { reports.push_back(duration); }, std::chrono::seconds(5));
+    ASSERT_TRUE(waitsAtTheHost());
+    clock->advance(std::chrono::milliseconds(4999));
+    loop->runUntilIdle();
+    EXPECT_TRUE(reports.empty());
+    clock->advance(std::chrono::milliseconds(1));
+    loop->runUntilIdle();
+    EXPECT_EQ(reports, std::vector<double> { -1.0 });
+    // A later probe is not held back by the stalled one.
+    server.releaseHeldAnswers();
+    std::vector<double> later;
+    const auto next = probeDuration(server.streamUrl(videoId, 18), [&](double duration) { later.push_back(duration); });
+    ASSERT_TRUE(runUntil([&] { return !later.empty(); }));
+    EXPECT_NEAR(later[0], kSeconds, 0.2);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(StalledProbeTest, ACancelledOrDroppedProbeNeverReports)
+{
+    int reports = 0;
+    auto cancelled = probeDuration(server.streamUrl(videoId, 18), [&](double) { ++reports; });
+    std::optional<DurationProbe> dropped = probeDuration(server.streamUrl(videoId, 36), [&](double) { ++reports; });
+    ASSERT_TRUE(waitsAtTheHost(2));
+    cancelled.cancel();
+    dropped.reset();
+    server.releaseHeldAnswers();
+    clock->advance(DurationProbe::kDefaultDeadline);
+    loop->runUntilIdle();
+    // The cores wound down; nothing of them reaches the main loop any more.
+    MpvMediaPlayer::waitForDestroyedPlayers();
+    loop->runUntilIdle();
+    EXPECT_EQ(reports, 0);
+}
+
+// A probe still under way when the program ends goes with the program's statics: its core
+// is finished by the thread registry, which every core keeps alive (ASan checks the exit).
+TEST_F(StalledProbeTest, AProbeLeftRunningAtExitIsFinishedCleanly)
+{
+    // The probe's deadline lives on a main loop that lasts as long as the process, as the
+    // program's own does (deliberately never freed: it must outlive every static).
+    static const auto* const processLoop = new std::shared_ptr<RunLoop>(std::make_shared<RunLoop>(std::make_shared<ManualClock>()));
+    static std::optional<DurationProbe> leftRunning;
+    RunLoop::setMain(*processLoop);
+    leftRunning = probeDuration(server.streamUrl(videoId, 22), [](double) {}, std::chrono::hours(1));
+    RunLoop::setMain(loop);
+    ASSERT_TRUE(waitsAtTheHost());
+}
+
+// Dropping a player while mpv is still starting does not wait for mpv on the main thread
+// (quick quality switches drop players that have not started yet).
+TEST(MpvCoreStart, DroppingAPlayerWhileMpvStartsDoesNotWaitForIt)
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    bool passed = false;
+    MpvCore::setStartGateForTesting([&] {
+        std::unique_lock lock(mutex);
+        // Bounded: a destructor that waited for this thread would come back only after the
+        // limit, and find the gate passed.
+        opened.wait_for(lock, kLimit, [&] { return open; });
+        passed = true;
+    });
+    auto player = MpvMediaPlayer::create({ .audioOutput = false, .video = true });
+    player->replaceCurrentItem(std::string("file:///nonexistent.mp4"));
+    player.reset();
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_FALSE(passed) << "the player's destruction waited for mpv to start";
+        open = true;
+    }
+    opened.notify_all();
+    MpvMediaPlayer::waitForDestroyedPlayers();
+    MpvCore::setStartGateForTesting(nullptr);
+    const std::lock_guard lock(mutex);
+    EXPECT_TRUE(passed);
 }
 
 } // namespace

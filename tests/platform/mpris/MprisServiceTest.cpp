@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/mpris/MprisService.h"
+#include "tests/platform/mpris/MprisTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
@@ -17,82 +18,10 @@
 using namespace platform;
 using namespace platform::mpris;
 using namespace std::chrono_literals;
+using kinora::testing::MprisClient;
+using kinora::testing::PrivateBus;
 
 namespace {
-
-// A private session bus for one test: dbus-daemon started here, stopped at the end.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        // The daemon prints its address once it listens; wait for it a bounded time.
-        std::string line;
-        const auto limit = std::chrono::steady_clock::now() + 10s;
-        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit) {
-            pollfd fd { out[0], POLLIN, 0 };
-            if (::poll(&fd, 1, 200) <= 0)
-                continue;
-            char buffer[256];
-            const auto n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            line.append(buffer, std::size_t(n));
-        }
-        ::close(out[0]);
-        if (const auto end = line.find('\n'); end != std::string::npos)
-            m_address = line.substr(0, end);
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& address() const { return m_address; }
-
-private:
-    pid_t m_pid { -1 };
-    std::string m_address;
-};
-
-// A client connection of the test, as a desktop's media applet would hold one.
-class Client {
-public:
-    explicit Client(const std::string& address)
-    {
-        if (sd_bus_new(&m_bus) >= 0 && sd_bus_set_address(m_bus, address.c_str()) >= 0 && sd_bus_set_bus_client(m_bus, 1) >= 0)
-            m_ok = sd_bus_start(m_bus) >= 0;
-    }
-    ~Client() { sd_bus_flush_close_unref(m_bus); }
-    bool ok() const { return m_ok; }
-    sd_bus* bus() const { return m_bus; }
-
-    // Calls a method without arguments; returns the error name, empty on success.
-    std::string call(const std::string& destination, const char* interface, const char* method)
-    {
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        const int r = sd_bus_call_method(m_bus, destination.c_str(), MprisService::kObjectPath, interface, method, &error, nullptr, "");
-        std::string name = r < 0 ? (error.name ? error.name : "failed") : "";
-        sd_bus_error_free(&error);
-        return name;
-    }
-
-private:
-    sd_bus* m_bus { nullptr };
-    bool m_ok { false };
-};
 
 std::map<std::string, std::string> readMetadata(sd_bus_message* m)
 {
@@ -148,7 +77,7 @@ protected:
         auto started = MprisService::start([this](const RemoteControlEvent& e) { events.push_back(e.subtype); }, bus.address());
         ASSERT_TRUE(started) << started.error().localizedDescription();
         service = std::move(*started);
-        client = std::make_unique<Client>(bus.address());
+        client = std::make_unique<MprisClient>(bus.address());
         ASSERT_TRUE(client->ok());
     }
     void TearDown() override
@@ -188,7 +117,7 @@ protected:
     std::shared_ptr<ManualClock> clock;
     std::shared_ptr<RunLoop> loop;
     std::unique_ptr<MprisService> service;
-    std::unique_ptr<Client> client;
+    std::unique_ptr<MprisClient> client;
     std::vector<int> events;
 };
 

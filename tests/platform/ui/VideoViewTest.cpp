@@ -190,4 +190,21 @@ TEST(VideoViewOutputSize, PlayerIsToldThePixelSize)
     EXPECT_EQ(scene.player->outputSize, (Size { 120 * scale, 60 * scale }));
 }
 
+// A player nobody shows any more is told so (0 x 0), and draws no pictures for nobody.
+TEST(VideoViewOutputSize, APlayerTheViewLetsGoOfIsToldNobodyLooks)
+{
+    kinora::testing::AppEnvironment env;
+    Screen::configure(UserInterfaceIdiom::Phone);
+    auto scene = makeScene();
+    scene.video->setFrame({ 0, 0, 120, 60 });
+    scene.video->layoutSubviews();
+    auto next = std::make_shared<FramePlayer>();
+    scene.video->setPlayer(next);
+    EXPECT_EQ(scene.player->outputSize, (Size { 0, 0 }));
+    EXPECT_NE(next->outputSize, (Size { 0, 0 }));
+    scene.video->removeFromSuperview();
+    scene.video.reset();
+    EXPECT_EQ(next->outputSize, (Size { 0, 0 }));
+}
+
 } // namespace

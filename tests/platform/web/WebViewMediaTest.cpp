@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 using platform::web::InlineMediaPlayer;
@@ -168,7 +169,9 @@ public:
     HeldProbes()
     {
         InlineMediaPlayer::setDurationProbeForTesting([this](const std::string& url, std::function<void(double)> report) {
-            pending.push_back({ url, std::move(report) });
+            auto cancelled = std::make_shared<bool>(false);
+            pending.push_back({ url, std::move(report), cancelled });
+            return platform::media::DurationProbe([cancelled] { *cancelled = true; });
         });
     }
     ~HeldProbes() { InlineMediaPlayer::setDurationProbeForTesting(nullptr); }
@@ -185,6 +188,7 @@ public:
     struct Probe {
         std::string url;
         std::function<void(double)> report;
+        std::shared_ptr<bool> cancelled;
     };
     std::vector<Probe> pending;
 };
@@ -276,6 +280,32 @@ TEST_F(HeldProbeTest, DestroyingTheViewMidProbeAnnouncesNothing)
     environment.mainLoop().runUntilIdle();
     EXPECT_TRUE(announcements.list.empty());
 }
+
+// What ends the page's media ends the probe under way too: its media core does not run on
+// for a page nobody shows.
+struct CancelCase {
+    const char* name;
+    std::function<void(std::shared_ptr<WebView>&)> end;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbeCancelTest : public HeldProbeTest, public ::testing::WithParamInterface<CancelCase> { };
+
+TEST_P(ProbeCancelTest, TheProbeUnderWayIsCancelled)
+{
+    loadWatchPage();
+    ASSERT_EQ(probes.pending.size(), 1u);
+    EXPECT_FALSE(*probes.pending[0].cancelled);
+    GetParam().end(webView);
+    EXPECT_TRUE(*probes.pending[0].cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProbeCancelTest,
+    ::testing::Values(CancelCase { "TheBlankPage", [](auto& view) { view->loadRequest(platform::net::HttpRequest::get("about:blank")); } },
+        CancelCase { "ClosingTheView", [](auto& view) { view.reset(); } },
+        CancelCase { "AFlagTurnedOff", [](auto& view) { view->setMediaPlaybackRequiresUserAction(true); } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeldProbeTest, TheBlankPageIsReportedLikeALoadedOne)
 {

@@ -1,11 +1,11 @@
-#include "playback/commands/InterruptSignal.h"
+#include "platform/cli/InterruptSignal.h"
 
 #include "platform/foundation/RunLoop.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kinora {
+namespace platform::cli {
 
 namespace {
 
@@ -60,8 +60,8 @@ void InterruptSignal::read()
         if (m_stopping)
             return;
         auto handler = m_handler;
-        platform::RunLoop::performOnMain([handler] { handler(); });
+        RunLoop::performOnMain([handler] { handler(); });
     }
 }
 
-} // namespace kinora
+} // namespace platform::cli

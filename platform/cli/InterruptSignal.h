@@ -5,11 +5,12 @@
 #include <functional>
 #include <thread>
 
-namespace kinora {
+namespace platform::cli {
 
 // Turns SIGINT and SIGTERM into a call of the handler on the main run loop, for the
-// lifetime of this object (the previous actions come back when it goes), so a command
-// can stop cleanly. One at a time per process.
+// lifetime of this object (the previous actions come back when it goes), so a command or
+// the window can stop cleanly (a logout, `systemctl stop`, Ctrl-C). One at a time per
+// process.
 class InterruptSignal {
 public:
     explicit InterruptSignal(std::function<void()> handler);
@@ -28,4 +29,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace kinora
+} // namespace platform::cli
