@@ -94,8 +94,8 @@ bool writeAll(int fd, const char* data, std::size_t size)
 // narrowed to 0700. Whoever can enter it could otherwise connect, or replace the socket.
 platform::Status makePrivateDirectory(const std::filesystem::path& directory)
 {
-    std::error_code error;
-    std::filesystem::create_directories(directory.parent_path(), error);
+    std::error_code ignored;
+    std::filesystem::create_directories(directory.parent_path(), ignored);
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
         return socketError("cannot make the socket directory " + directory.string());
     platform::FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
