@@ -5,11 +5,33 @@
 #include "platform/app/Application.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <string_view>
+#include <vector>
+
 namespace kinora {
 
 namespace {
 
 constexpr std::size_t kVideoIDLength = 11;
+
+// The video ID at start: its 11 characters, when they are all of the ID's alphabet.
+std::optional<std::string> videoIDAt(std::string_view url, std::size_t start)
+{
+    if (url.size() - start < kVideoIDLength || !isValidVideoID(url.substr(start, kVideoIDLength)))
+        return std::nullopt;
+    return std::string(url.substr(start, kVideoIDLength));
+}
+
+// The short-link hosts a link may name: the configured one, and the service's own even
+// when a service override points the configuration elsewhere, because links the user
+// copies still carry it.
+std::vector<std::string> shortLinkPrefixes()
+{
+    std::vector<std::string> prefixes { ServiceEndpoints::current().shortLinkHost + "/" };
+    if (std::string real = ServiceEndpoints {}.shortLinkHost + "/"; real != prefixes.front())
+        prefixes.push_back(std::move(real));
+    return prefixes;
+}
 
 } // namespace
 
@@ -21,27 +43,30 @@ YCApplication& YCApplication::shared()
 
 std::optional<std::string> YCApplication::videoIDOfLink(const std::string& url)
 {
-    static const std::string watchMarker = "watch?v=";
+    static constexpr std::string_view watchMarker = "watch?v=";
     if (auto at = url.find(watchMarker); at != std::string::npos) {
-        std::string id = url.substr(at + watchMarker.size());
-        if (auto ampersand = id.find('&'); ampersand != std::string::npos)
-            id.resize(ampersand);
-        // Only a well-formed ID names a video (it becomes a file name); a link with
-        // anything else there is opened normally.
-        if (!isValidVideoID(id))
+        // The ID runs to the next parameter ("&t=30"), a fragment ("#t=30") or the end;
+        // anything else there (a longer run, a path, "..") names no video, and the ID
+        // becomes a file name, so such a link is opened normally.
+        const auto start = at + watchMarker.size();
+        auto id = videoIDAt(url, start);
+        const auto end = start + kVideoIDLength;
+        if (!id || (end < url.size() && url[end] != '&' && url[end] != '#'))
             return std::nullopt;
         return id;
     }
-    const std::string shortLinkPrefix = ServiceEndpoints::current().shortLinkHost + "/";
-    if (auto at = url.find(shortLinkPrefix); at != std::string::npos) {
-        const auto start = at + shortLinkPrefix.size();
-        // Fewer than 11 characters, or 11 that are not an ID, name no video: open the
-        // link normally.
-        if (url.size() - start < kVideoIDLength || !isValidVideoID(std::string_view(url).substr(start, kVideoIDLength)))
-            return std::nullopt;
-        return url.substr(start, kVideoIDLength);
+    // The 11 characters after the prefix; fewer, or 11 that are not an ID, name no video.
+    std::optional<std::size_t> first;
+    std::size_t start = 0;
+    for (const auto& prefix : shortLinkPrefixes()) {
+        if (auto at = url.find(prefix); at != std::string::npos && (!first || at < *first)) {
+            first = at;
+            start = at + prefix.size();
+        }
     }
-    return std::nullopt;
+    if (!first)
+        return std::nullopt;
+    return videoIDAt(url, start);
 }
 
 bool YCApplication::openURL(const std::string& url)

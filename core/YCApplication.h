@@ -21,8 +21,10 @@ public:
     bool openReviewURL();
 
     // The video ID that openURL() would announce for this link, or nothing when the link
-    // would be opened normally: a link is a video link when it holds "watch?v=" or the
-    // short-link prefix and what follows is a video ID (isValidVideoID).
+    // would be opened normally. A watch link ("watch?v=") names the video ID that follows
+    // the marker up to a further parameter ("&"), a fragment ("#") or the end; a short link
+    // (the configured short-link host or the service's own, then "/") names the 11
+    // characters after it. Either must be a video ID (isValidVideoID).
     static std::optional<std::string> videoIDOfLink(const std::string& url);
 
     static constexpr const char* kReviewURL = "https://apps.kinora.app/review";

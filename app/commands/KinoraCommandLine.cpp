@@ -26,7 +26,8 @@ bool commandNeedsNoServices(const std::string& commandPath)
 }
 
 // `kinora` alone opens the window and `kinora URL` opens a link in it: the command line
-// names them `ui` and `open`. Everything else stands as it was given.
+// names them `ui` and `open`. The window's own option (--device) may stand before either,
+// as it does in `kinora --device phone`. Everything else stands as it was given.
 std::vector<std::string> withWindowCommand(std::vector<std::string> arguments, CLI::App& root)
 {
     const auto has = [&root](const std::string& name) {
@@ -42,14 +43,27 @@ std::vector<std::string> withWindowCommand(std::vector<std::string> arguments, C
         else
             break;
     }
+    if (i > arguments.size())
+        return arguments;
+    const std::size_t command = i;
+    while (i < arguments.size()) {
+        const std::string& word = arguments[i];
+        if (word == "--device")
+            i += 2;
+        else if (word.starts_with("--device="))
+            i += 1;
+        else
+            break;
+    }
+    const auto insertAt = static_cast<std::ptrdiff_t>(command);
     if (i >= arguments.size()) {
         if (i == arguments.size() && has("ui"))
-            arguments.push_back("ui");
+            arguments.insert(arguments.begin() + insertAt, "ui");
         return arguments;
     }
     const std::string& word = arguments[i];
     if (has("open") && (word.find("://") != std::string::npos || YCApplication::videoIDOfLink(word)))
-        arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(i), "open");
+        arguments.insert(arguments.begin() + insertAt, "open");
     return arguments;
 }
 

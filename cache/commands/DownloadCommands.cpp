@@ -186,7 +186,7 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
     const bool json = context.json();
     if (!json) {
         for (const auto& [id, why] : entries.failures)
-            context.out() << id << ": no title from the service (" << why << "); it is queued under its ID\n";
+            context.out() << id << ": no title from the service (" << platform::cli::terminalSafe(why) << "); it is queued under its ID\n";
     }
 
     auto wifi = platform::Reachability::reachabilityForLocalWiFi();

@@ -1,6 +1,7 @@
 #include "cache/commands/DownloadProgressPrinter.h"
 
 #include "cache/KNVideoState.h"
+#include "platform/cli/TerminalText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,12 +40,14 @@ std::string DownloadProgressPrinter::stateName(std::int32_t state)
     return "unknown";
 }
 
-std::string DownloadProgressPrinter::shortError(const std::string& error)
+std::string DownloadProgressPrinter::shortError(const std::string& reason)
 {
-    // A bar stays one line of the terminal.
+    // A bar stays one line of the terminal. The reason may quote the service or the
+    // media host: it is escaped like every text from the network.
     constexpr std::size_t kLongest = 60;
-    if (error.empty())
+    if (reason.empty())
         return {};
+    const std::string error = platform::cli::terminalSafe(reason);
     if (error.size() <= kLongest)
         return ": " + error;
     std::string cut = error.substr(0, kLongest);
@@ -117,7 +120,7 @@ void DownloadProgressPrinter::update(const std::vector<DownloadProgressSample>& 
                 m_out << sample.videoID << ' ' << (sample.givenUp ? "gave up" : stateName(sample.state));
                 if (sample.state == KNVideoState::Failed || sample.givenUp) {
                     if (!sample.error.empty())
-                        m_out << ": " << sample.error;
+                        m_out << ": " << platform::cli::terminalSafe(sample.error);
                     if (!sample.givenUp)
                         m_out << retryText(sample.retryIn);
                 }

@@ -1,9 +1,6 @@
 #include "platform/app/Application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "platform/foundation/ProcessLauncher.h"
 
 namespace platform {
 
@@ -53,14 +50,9 @@ bool Application::openURL(const std::string& url)
 {
     if (m_opener)
         return m_opener(url);
-    pid_t child;
-    const char* argv[] = { "xdg-open", url.c_str(), nullptr };
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-    int status = 0;
-    if (waitpid(child, &status, 0) < 0)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The opener may start a browser and stay as long as it runs: it is started and left
+    // to run, never waited for here, where the caller is the main thread.
+    return ProcessLauncher::system()->launch({ "xdg-open", url }).ok();
 }
 
 void Application::setURLOpenerForTesting(std::function<bool(const std::string&)> opener)

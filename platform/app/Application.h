@@ -31,7 +31,8 @@ public:
     void endBackgroundTask(BackgroundTaskIdentifier);
     std::size_t activeBackgroundTaskCount() const;
 
-    // Opens a URL with the desktop's handler (xdg-open); returns whether it was handed over.
+    // Opens a URL with the desktop's handler (xdg-open), started without waiting for it;
+    // returns whether it was handed over (the handler could be started).
     bool openURL(const std::string& url);
     // Replaces the desktop handler (tests record what would be opened).
     void setURLOpenerForTesting(std::function<bool(const std::string&)>);

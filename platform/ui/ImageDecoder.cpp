@@ -52,7 +52,7 @@ std::optional<Error> checkLimits(PixelSize size, const ImageDecodeLimits& limits
 struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
-    bool truncated { false };
+    ImageDecoder::ErrorCode code { ImageDecoder::Corrupt };
     char message[JMSG_LENGTH_MAX] {};
 };
 
@@ -66,14 +66,32 @@ void jpegErrorExit(j_common_ptr info)
 
 void jpegMessage(j_common_ptr info, int level)
 {
-    // Warnings only; libjpeg's default prints them on stderr. Running out of data is a
-    // warning to libjpeg (it pads the picture with grey), but a cut-off thumbnail is not
-    // a picture worth showing.
-    if (level < 0) {
-        if (info->err->msg_code == JWRN_JPEG_EOF)
-            reinterpret_cast<JpegErrors*>(info->err)->truncated = true;
-        ++info->err->num_warnings;
-    }
+    // A warning means libjpeg went on over damaged data: it pads a cut-off picture with
+    // grey, skips garbage between markers, accepts scans that contradict each other (and
+    // a scan repeated thousands of times costs a full pass each). None of that is a
+    // picture worth showing, so a warning fails the decode (libjpeg's default would
+    // print it on stderr). Trace messages (level >= 0) are ignored.
+    if (level < 0)
+        jpegErrorExit(info);
+}
+
+struct JpegProgress {
+    jpeg_progress_mgr base;
+    int maxScans;
+};
+
+// Called before each step of reading the input: a progressive picture with more scans
+// than any encoder writes is refused before its scans are read.
+void jpegProgress(j_common_ptr info)
+{
+    const auto* progress = reinterpret_cast<const JpegProgress*>(info->progress);
+    const auto* decompress = reinterpret_cast<const jpeg_decompress_struct*>(info);
+    if (decompress->input_scan_number <= progress->maxScans)
+        return;
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    errors->code = ImageDecoder::TooLarge;
+    std::snprintf(errors->message, sizeof errors->message, "more than %d scans", progress->maxScans);
+    std::longjmp(errors->jump, 1);
 }
 
 // Only plain C data lives across the setjmp, so the longjmp on error skips no destructors.
@@ -85,15 +103,19 @@ cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, std::optional<P
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = jpegErrorExit;
     errors.base.emit_message = jpegMessage;
+    JpegProgress progress {};
+    progress.base.progress_monitor = jpegProgress;
+    progress.maxScans = limits.maxScans;
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface)
             cairo_surface_destroy(surface);
-        error = decodeError(ImageDecoder::Corrupt, std::string("The JPEG data could not be decoded: ") + errors.message);
+        error = decodeError(errors.code, std::string("The JPEG data could not be decoded: ") + errors.message);
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress.base;
     // Without a backing store, a decode that needs more working memory fails instead.
     info.mem->max_memory_to_use = static_cast<long>(limits.maxWorkingBytes);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -139,10 +161,6 @@ cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, std::optional<P
         for (int i = 0; i < count; ++i)
             rows[i] = pixels + std::size_t(first + i) * stride;
         jpeg_read_scanlines(&info, rows, count);
-    }
-    if (errors.truncated) {
-        std::strncpy(errors.message, "the data ends before the picture", sizeof errors.message - 1);
-        std::longjmp(errors.jump, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

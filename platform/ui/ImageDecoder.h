@@ -22,6 +22,10 @@ struct ImageDecodeLimits {
     // and the largest ancillary PNG chunk after decompression (zTXt, iCCP).
     std::size_t maxWorkingBytes { 64u * 1024 * 1024 };
     std::size_t maxChunkBytes { 1024 * 1024 };
+    // Scans of a progressive JPEG. Encoders write about ten; each scan is a pass over the
+    // whole picture, so a file that repeats one scan thousands of times would keep a
+    // decoder busy for minutes.
+    int maxScans { 100 };
 };
 
 // A size in pixels.

@@ -147,7 +147,23 @@ void ScrollView::setContentSize(Size size)
     if (size == m_contentSize)
         return;
     m_contentSize = size;
+    keepOffsetInsideContent();
     setNeedsLayout();
+}
+
+void ScrollView::keepOffsetInsideContent()
+{
+    // The content shrank, or the view grew, while it was scrolled towards the end (a grid
+    // made wider holds more items a row and grows shorter): an offset past the end would
+    // show nothing at all. A finger or a glide brings it back by itself, and the start is
+    // left alone, where a refresh holds it.
+    if (m_tracking || m_dragging || m_decelerating || m_animatingScroll)
+        return;
+    const Point offset = contentOffset();
+    const Point end = maximumContentOffset();
+    const Point inside { std::min(offset.x, end.x), std::min(offset.y, end.y) };
+    if (inside != offset)
+        setContentOffset(inside);
 }
 
 void ScrollView::setContentInset(EdgeInsets inset)
@@ -241,6 +257,7 @@ void ScrollView::setRefreshControl(std::shared_ptr<RefreshControl> control)
 
 void ScrollView::layoutSubviews()
 {
+    keepOffsetInsideContent();
     if (m_refreshControl)
         m_refreshControl->setFrame({ 0, -RefreshControl::kThreshold, bounds().width(), RefreshControl::kThreshold });
 }

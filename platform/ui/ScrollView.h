@@ -95,6 +95,8 @@ private:
     void glideTo(Point target, double seconds, bool fromDeceleration);
     void stopGliding();
     Point clampOffset(Point) const;
+    // Brings an offset left past the end of the content back to it.
+    void keepOffsetInsideContent();
     Point rubberBand(Point) const;
     void notifyDidScroll();
 

@@ -1,5 +1,6 @@
 #include "playback/commands/OnlinePlaySession.h"
 
+#include "platform/cli/TerminalText.h"
 #include "platform/foundation/RunLoop.h"
 #include "service/FeedVideoConversion.h"
 #include "service/YCYoutubeService.h"
@@ -210,7 +211,9 @@ void OnlinePlaySession::finish(int status)
 
 void OnlinePlaySession::line(const std::string& jsonText, const std::string& text)
 {
-    m_out << (m_options.json ? jsonText : text) << '\n' << std::flush;
+    // Text lines carry titles from the service: escaped, so that none steers the terminal
+    // or breaks the line.
+    m_out << (m_options.json ? jsonText : platform::cli::terminalSafe(text)) << '\n' << std::flush;
 }
 
 } // namespace kinora

@@ -1,6 +1,7 @@
 #include "playback/commands/PlaySession.h"
 
 #include "cache/KNVideo.h"
+#include "platform/cli/TerminalText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "service/YCStringUtil.h"
@@ -79,7 +80,9 @@ PlaySession::~PlaySession()
 
 void PlaySession::line(const std::string& jsonText, const std::string& text)
 {
-    m_out << (m_options.json ? jsonText : text) << '\n' << std::flush;
+    // Text lines carry titles from the service: escaped, so that none steers the terminal
+    // or breaks the line.
+    m_out << (m_options.json ? jsonText : platform::cli::terminalSafe(text)) << '\n' << std::flush;
 }
 
 void PlaySession::publishNowPlaying()

@@ -22,7 +22,11 @@ TEST(YCApplication, FindsTheVideoIDOfWatchAndShortLinks)
         { "https://example.com/watch?v=abcdefghijk/..", std::nullopt },
         { "https://youtu.be/../../etc/pa", std::nullopt },
         { "https://youtu.be/abc%2F..%2Fxy", std::nullopt },
+        // A fragment or a further parameter ends the ID.
+        { "https://www.youtube.com/watch?v=abcdefghijk#t=30", "abcdefghijk" },
+        { "https://www.youtube.com/watch?v=abcdefghijkl", std::nullopt },
         { "https://youtu.be/abcdefghijk?t=10", "abcdefghijk" },
+        { "https://youtu.be/abcdefghijk#t=10", "abcdefghijk" },
         { "http://youtu.be/abcdefghijkLMNOP", "abcdefghijk" },
         { "https://youtu.be/short", std::nullopt },
         { "https://www.youtube.com/watch?v=", std::nullopt },

@@ -107,6 +107,46 @@ std::string hugeJpeg()
     return bytes;
 }
 
+// A progressive JPEG whose last scan is repeated thousands of times before the end: each
+// copy is a full pass over the picture for a decoder that accepts it.
+std::string repeatedScanJpeg()
+{
+    auto jpeg = JpegImage::encode(128, 96, 41, JpegImage::Scans::Progressive);
+    if (!jpeg)
+        return {};
+    const std::string& bytes = *jpeg;
+    // The segments up to the end of the picture, remembering where the last scan starts.
+    std::size_t lastScan = std::string::npos;
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        const auto marker = static_cast<std::uint8_t>(bytes[at + 1]);
+        if (marker == 0xd9)
+            break;
+        const std::size_t length = (std::uint8_t(bytes[at + 2]) << 8) | std::uint8_t(bytes[at + 3]);
+        if (marker == 0xda) {
+            lastScan = at;
+            // The entropy-coded data runs to the next marker that is neither a stuffed
+            // zero nor a restart marker.
+            at += 2 + length;
+            while (at + 1 < bytes.size()) {
+                const auto next = static_cast<std::uint8_t>(bytes[at + 1]);
+                if (static_cast<std::uint8_t>(bytes[at]) == 0xff && next != 0x00 && !(next >= 0xd0 && next <= 0xd7))
+                    break;
+                ++at;
+            }
+            continue;
+        }
+        at += 2 + length;
+    }
+    if (lastScan == std::string::npos || at + 2 > bytes.size())
+        return {};
+    const std::string scan = bytes.substr(lastScan, at - lastScan);
+    std::string repeated = bytes.substr(0, at);
+    for (int copy = 0; copy < 4000; ++copy)
+        repeated += scan;
+    return repeated + bytes.substr(at);
+}
+
 } // namespace
 
 std::optional<HostileImages::Answer> HostileImages::named(std::string_view name)
@@ -128,6 +168,14 @@ std::optional<HostileImages::Answer> HostileImages::named(std::string_view name)
     if (name == "text-bomb.png") {
         static const std::string bomb = textBombPng();
         return Answer { bomb, "image/png" };
+    }
+    if (name == "repeated-scan.jpg") {
+        static const std::string jpeg = repeatedScanJpeg();
+        return Answer { jpeg, "image/jpeg" };
+    }
+    if (name == "many-scans.jpg") {
+        auto jpeg = JpegImage::encode(64, 48, 42, JpegImage::Scans::EveryBitApart);
+        return Answer { jpeg ? *jpeg : std::string(), "image/jpeg" };
     }
     if (name == "good.png")
         return Answer { goodPng(), "image/png" };

@@ -14,6 +14,8 @@ namespace sim {
 //   huge.jpg       a real JPEG whose frame header announces 30000 x 30000 pixels
 //   bomb.png       a PNG announcing 25000 x 25000 pixels over a small stream of zeros
 //   text-bomb.png  a 1 x 1 PNG with a compressed text chunk that inflates to 64 MiB
+//   repeated-scan.jpg  a progressive JPEG that repeats its last scan 4000 times
+//   many-scans.jpg a valid progressive JPEG of 704 scans, every bit of every coefficient apart
 //   good.png       a sound 64 x 48 PNG with transparency (for comparison)
 class HostileImages {
 public:

@@ -11,7 +11,14 @@ namespace sim {
 // always gives the same bytes. Encoded with libjpeg.
 class JpegImage {
 public:
-    static platform::Result<std::string> encode(int width, int height, std::uint64_t key);
+    enum class Scans {
+        Baseline, // one scan, as cameras and thumbnail servers write
+        Progressive, // libjpeg's usual progression: ten scans
+        // Grey, every bit of every coefficient in a scan of its own: a valid progression
+        // of 704 scans, more than any encoder writes.
+        EveryBitApart,
+    };
+    static platform::Result<std::string> encode(int width, int height, std::uint64_t key, Scans = Scans::Baseline);
 };
 
 } // namespace sim

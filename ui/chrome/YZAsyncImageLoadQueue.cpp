@@ -26,7 +26,7 @@ platform::OperationQueue& YZAsyncImageLoadQueue::queue()
 {
     // Lives for the process, like the platform's shared queues: a download still running
     // at exit is not waited for.
-    static auto* shared = new platform::OperationQueue(platform::OperationQueue::kUnlimited);
+    static auto* shared = new platform::OperationQueue(kDefaultQueueWidth);
     return *shared;
 }
 

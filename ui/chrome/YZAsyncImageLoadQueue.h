@@ -19,7 +19,13 @@ class YZAsyncImageLoadQueue {
 public:
     YZAsyncImageLoadQueue() = delete;
 
-    // The default queue, not limited; created on first use, kept for the process.
+    // Requests of the default queue that run at once. Each runs on a thread of its own
+    // while it downloads and decodes; a carousel or a screen of pictures must not start a
+    // thread for every one of them.
+    static constexpr int kDefaultQueueWidth = 4;
+
+    // The default queue, kDefaultQueueWidth wide; created on first use, kept for the
+    // process.
     static platform::OperationQueue& queue();
 
     // Clears the view's picture (it shows the placeholder) and, for a non-empty address,

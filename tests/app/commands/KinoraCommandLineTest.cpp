@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 using namespace kinora;
@@ -122,6 +123,55 @@ TEST(KinoraCommandLine, ExitStatusesAndOneLineErrors)
         if (c.status != 0) {
             EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
             EXPECT_EQ(outcome.err.rfind("kinora: ", 0), 0u) << outcome.err;
+        }
+    }
+}
+
+// `link` finds the same videos whether or not the service is pointed elsewhere: the links
+// people copy still name the service's own hosts. Only the override's own address differs.
+TEST(KinoraCommandLine, LinksAreVideoLinksWithAndWithoutAServiceOverride)
+{
+    kinora::testing::TemporaryDirectory home;
+    struct Case {
+        const char* name;
+        const char* link;
+        std::optional<std::string> id;
+        std::optional<std::string> idWithOverride;
+    };
+    const std::string id = "abcdefgh-_k";
+    const Case cases[] = {
+        { "watch", "https://www.youtube.com/watch?v=abcdefgh-_k", id, id },
+        { "watch with a parameter", "https://www.youtube.com/watch?v=abcdefgh-_k&feature=share", id, id },
+        { "watch with a time", "https://www.youtube.com/watch?v=abcdefgh-_k&t=30", id, id },
+        { "watch with a fragment", "https://www.youtube.com/watch?v=abcdefgh-_k#t=30", id, id },
+        { "mobile", "https://m.youtube.com/watch?v=abcdefgh-_k", id, id },
+        { "mobile with a fragment", "https://m.youtube.com/watch?v=abcdefgh-_k#t=1m2s", id, id },
+        { "short", "https://youtu.be/abcdefgh-_k", id, id },
+        { "short with a time", "https://youtu.be/abcdefgh-_k?t=10", id, id },
+        { "short with a fragment", "https://youtu.be/abcdefgh-_k#t=10", id, id },
+        { "short on the override", "http://127.0.0.1:8080/abcdefgh-_k", std::nullopt, id },
+        { "watch with a longer run", "https://www.youtube.com/watch?v=abcdefgh-_kl", std::nullopt, std::nullopt },
+        { "watch with a path after the ID", "https://www.youtube.com/watch?v=abcdefgh-_k/..", std::nullopt, std::nullopt },
+        { "short too short", "https://youtu.be/abcdefgh", std::nullopt, std::nullopt },
+        { "a file", "file:///etc/passwd", std::nullopt, std::nullopt },
+        { "another site", "https://example.com/", std::nullopt, std::nullopt },
+    };
+    for (const bool override : { false, true }) {
+        for (const auto& c : cases) {
+            std::vector<std::string> arguments { "--home", home.path().string() };
+            if (override)
+                arguments.insert(arguments.end(), { "--service", "http://127.0.0.1:8080" });
+            arguments.insert(arguments.end(), { "link", c.link });
+            const auto outcome = run(arguments);
+            const auto& expected = override ? c.idWithOverride : c.id;
+            const std::string label = std::string(c.name) + (override ? " (with --service)" : "");
+            if (expected) {
+                EXPECT_EQ(outcome.status, 0) << label << ": " << outcome.err;
+                EXPECT_EQ(outcome.out, *expected + "\n") << label;
+            } else {
+                EXPECT_EQ(outcome.status, 1) << label;
+                EXPECT_EQ(outcome.err, "kinora: not a video link\n") << label;
+            }
         }
     }
 }

@@ -36,8 +36,26 @@ INSTANTIATE_TEST_SUITE_P(Images, HostileDecodeTest,
         DecodeCase { "TruncatedJpeg", "truncated.jpg", ImageDecoder::Corrupt },
         DecodeCase { "ZeroBytes", "empty.jpg", ImageDecoder::NotAnImage },
         DecodeCase { "JpegOf30000By30000", "huge.jpg", ImageDecoder::TooLarge },
-        DecodeCase { "PngBomb", "bomb.png", ImageDecoder::TooLarge }),
+        DecodeCase { "PngBomb", "bomb.png", ImageDecoder::TooLarge },
+        // Every copy of a repeated scan would be another pass over the picture: the
+        // contradiction libjpeg only warns about fails the decode at the first copy.
+        DecodeCase { "ProgressiveJpegRepeatingOneScan", "repeated-scan.jpg", ImageDecoder::Corrupt },
+        // A progression without a fault, but of far more scans than any encoder writes.
+        DecodeCase { "ProgressiveJpegOf704Scans", "many-scans.jpg", ImageDecoder::TooLarge }),
     [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
+// The progressions encoders write still decode, the scan limit being far above them.
+TEST(ImageDecoderTest, ProgressiveJpegsOfUsualScansDecode)
+{
+    for (const auto scans : { sim::JpegImage::Scans::Baseline, sim::JpegImage::Scans::Progressive }) {
+        const auto jpeg = sim::JpegImage::encode(320, 180, 5, scans);
+        ASSERT_TRUE(jpeg.ok());
+        auto decoded = ImageDecoder::decode(bytesOf(*jpeg));
+        ASSERT_TRUE(decoded.ok()) << decoded.error().localizedDescription();
+        EXPECT_EQ((*decoded)->pixelWidth(), 320);
+        EXPECT_EQ((*decoded)->pixelHeight(), 180);
+    }
+}
 
 TEST(ImageDecoderTest, APngWhoseTextChunkInflatesTo64MiBDecodesWithoutTheText)
 {

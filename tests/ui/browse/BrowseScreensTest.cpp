@@ -287,4 +287,39 @@ TEST_F(BrowseScreensTest, ResizingAcrossTabletWidthsSwapsTableAndGridKeepingEntr
     EXPECT_NEAR(std::min_element(visible.begin(), visible.end())->row, 20, 2);
 }
 
+// On a tablet the ≡ button hides the panel of feeds and the feed grid takes the whole
+// width: wider rows hold more videos, the grid grows shorter, and a grid scrolled down
+// must still show videos, not an empty area.
+TEST_F(BrowseScreensTest, HidingThePanelWhileTheFeedIsScrolledDownKeepsVideosInSight)
+{
+    open(UserInterfaceIdiom::Pad);
+    auto featured = showFeatured();
+    auto detail = embedded<KNFeaturedDetailViewController>(featured);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitScreenLoaded(detail));
+    auto grid = detail->listViewController();
+    ASSERT_TRUE(grid->isGrid());
+    grid->loadMore();
+    ASSERT_TRUE(waitLoaded(grid));
+    ASSERT_EQ(rows(*grid), 48);
+    auto& scroll = grid->listView()->scrollView();
+    // To the end of the grid, as the wheel would.
+    scroll.setContentOffset({ 0, std::max(0.0, scroll.contentSize().height - scroll.bounds().height()) });
+    driver().settle();
+    ASSERT_GT(scroll.contentOffset().y, 0);
+    ASSERT_TRUE(featured->selectionEnabled());
+
+    ASSERT_TRUE(driver().tapText("\u2630"));
+    driver().finishAnimations();
+    driver().settle();
+    ASSERT_FALSE(featured->selectionEnabled());
+    auto list = detail->listViewController();
+    const Rect sight = list->listView()->scrollView().bounds();
+    int inSight = 0;
+    for (const auto& cell : list->listView()->visibleCells())
+        inSight += driver().isOnScreen(cell) && cell->frame().intersects(sight) ? 1 : 0;
+    EXPECT_GT(inSight, 0) << "offset " << sight.y() << " of content " << list->listView()->scrollView().contentSize().height
+                          << ", sight " << sight.height();
+}
+
 } // namespace

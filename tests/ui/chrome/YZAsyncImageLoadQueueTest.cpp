@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace kinora;
@@ -207,6 +208,32 @@ TEST_F(ThumbnailLoaderTest, AViewThatHasGoneReceivesNothing)
     EXPECT_EQ(delegate->willLoads, 0);
 }
 
+// A carousel asks for all its pictures at once, on the default queue: they download and
+// decode a few at a time, not on a thread each.
+TEST_F(ThumbnailLoaderTest, TheDefaultQueueRunsAFewRequestsAtATime)
+{
+    constexpr int kItems = 24;
+    constexpr int kWidth = YZAsyncImageLoadQueue::kDefaultQueueWidth;
+    auto& shared = YZAsyncImageLoadQueue::queue();
+    server.holdAnswers("/vi/" + first + "/");
+    std::vector<std::shared_ptr<ImageView>> items;
+    for (int i = 0; i < kItems; ++i) {
+        items.push_back(std::make_shared<ImageView>(Rect { {}, kCellThumbnail }));
+        YZAsyncImageLoadQueue::loadImageView(items.back(), thumbnailUrl(first) + "?item=" + std::to_string(i), nullptr);
+    }
+    ASSERT_TRUE(waitForHeldAnswers(kWidth));
+    const auto operations = shared.operations();
+    EXPECT_EQ(operations.size(), std::size_t(kItems));
+    EXPECT_EQ(std::count_if(operations.begin(), operations.end(), [](const auto& operation) { return operation->isExecuting(); }), kWidth);
+    EXPECT_EQ(server.heldAnswerCount(), std::size_t(kWidth));
+
+    server.releaseHeldAnswers();
+    EXPECT_TRUE(runUntil([&] {
+        return std::all_of(items.begin(), items.end(), [](const auto& item) { return item->image() != nullptr; });
+    }));
+    EXPECT_TRUE(runUntil([&] { return shared.operationCount() == 0; }));
+}
+
 // Pictures unfit to show: each leaves the view on its placeholder, is refused without
 // allocating for what its header claims, and delivers no picture.
 struct HostileCase {
@@ -241,6 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Thumbnails, HostileThumbnailTest,
         HostileCase { "ZeroByteBody", "/hostile/empty.jpg", false },
         HostileCase { "JpegOf30000By30000", "/hostile/huge.jpg", true },
         HostileCase { "PngBomb", "/hostile/bomb.png", true },
+        HostileCase { "ProgressiveJpegRepeatingOneScan", "/hostile/repeated-scan.jpg", true },
+        HostileCase { "ProgressiveJpegOf704Scans", "/hostile/many-scans.jpg", true },
         HostileCase { "NotFound", "/hostile/missing.jpg", true }),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 

@@ -146,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, UiCommandsUsageTest,
         UsageCase { "UiOnAnUnknownRoute", { "ui", "nowhere" }, 2, "no screen named nowhere" },
         UsageCase { "NoCommandOpensTheWindowWhichNeedsADisplay", {}, 1, "no display to open a window on" },
         UsageCase { "AVideoLinkOpensTheWindowWhichNeedsADisplay", { "https://youtu.be/abcdefghijk" }, 1, "no display to open a window on" },
+        // The window's device goes before the bare command and before a link, as for `ui`.
+        UsageCase { "NoCommandTakesTheDevice", { "--device", "phone" }, 1, "no display to open a window on" },
+        UsageCase { "NoCommandTakesTheDeviceWithAnEqualsSign", { "--device=tablet" }, 1, "no display to open a window on" },
+        UsageCase { "ALinkTakesTheDevice", { "--device", "phone", "https://youtu.be/abcdefghijk" }, 1, "no display to open a window on" },
+        UsageCase { "NoCommandRefusesAnUnknownDevice", { "--device", "watch" }, 2, "--device" },
         UsageCase { "ALinkToNoVideo", { "https://example.com/page" }, 2, "not a video link" },
         UsageCase { "AWordIsStillAnUnknownCommand", { "frobnicate" }, 2, "unknown command 'frobnicate'" }),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
