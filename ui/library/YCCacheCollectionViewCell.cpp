@@ -1,0 +1,25 @@
+#include "ui/library/YCCacheCollectionViewCell.h"
+
+#include "ui/chrome/YCPalette.h"
+
+namespace kinora {
+
+using namespace platform::ui;
+
+YCCacheCollectionViewCell::YCCacheCollectionViewCell(Rect frame)
+    : YZCollectionViewCell(frame)
+{
+    addPartsTo(*contentView());
+    setBackgroundColor(YCPalette::groupedCellBackgroundColor());
+    detailButton()->setHidden(false);
+}
+
+void YCCacheCollectionViewCell::layoutSubviews()
+{
+    YZCollectionViewCell::layoutSubviews();
+    Size content = contentView()->bounds().size;
+    content.width -= 34;
+    layoutParts(content, { 160, 100 });
+}
+
+} // namespace kinora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace kinora {
+
+// The look the library's cells share (class operations only): a thumbnail with its
+// duration badge on the bottom-right corner, a bold title, grey detail lines and the
+// one-tap download button.
+class YCLibraryCellStyle {
+public:
+    YCLibraryCellStyle() = delete;
+
+    static void styleThumbnail(platform::ui::ImageView&);
+    static void styleTitle(platform::ui::Label&);
+    static void styleDetail(platform::ui::Label&);
+    static void styleDurationBadge(platform::ui::Label&);
+    static void styleCacheButton(platform::ui::Button&);
+    // Sizes the badge to its text plus 6 points in width and 2 in height and puts it on
+    // the thumbnail's bottom-right corner; hidden without text.
+    static void placeDurationBadge(platform::ui::Label& badge, const platform::ui::ImageView& thumbnail);
+};
+
+} // namespace kinora
