@@ -7,6 +7,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <string>
 
 namespace kinora {
 
@@ -16,6 +17,9 @@ class YCCacheCellProtocol {
 public:
     YCCacheCellProtocol();
     virtual ~YCCacheCellProtocol() = default;
+
+    // The address of the picture the thumbnail shows.
+    std::string& shownThumbnailURL() const { return m_shownThumbnailURL; }
 
     const std::shared_ptr<platform::ui::ImageView>& thumbnailView() const { return m_thumbnailView; }
     const std::shared_ptr<platform::ui::Label>& titleLabel() const { return m_titleLabel; }
@@ -33,6 +37,7 @@ protected:
     void layoutParts(platform::ui::Size content, platform::ui::Size thumbnail) const;
 
 private:
+    mutable std::string m_shownThumbnailURL;
     std::shared_ptr<platform::ui::ImageView> m_thumbnailView;
     std::shared_ptr<platform::ui::Label> m_titleLabel;
     std::shared_ptr<platform::ui::Label> m_authorLabel;

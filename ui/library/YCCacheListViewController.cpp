@@ -16,6 +16,7 @@
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
+#include "ui/library/YCLibraryCellStyle.h"
 #include "ui/library/YCCacheCellProtocol.h"
 #include "ui/library/YCCacheCollectionViewCell.h"
 #include "ui/library/YCCacheListViewCell.h"
@@ -226,7 +227,7 @@ void YCCacheListViewController::configureCell(View& cell, const IndexPath& path,
     default:
         break;
     }
-    YZAsyncImageLoadQueue::loadImageView(parts->thumbnailView(), video->thumbnailPathOrURL(), false, {}, &imageLoadingQueue());
+    YCLibraryCellStyle::loadThumbnail(parts->thumbnailView(), parts->shownThumbnailURL(), video->thumbnailPathOrURL(), false, &imageLoadingQueue());
     forwardButtonToAccessory(*parts->actionButton(), cell);
     cell.setNeedsLayout();
 }

@@ -91,6 +91,8 @@ public:
     virtual void didTapOnMoveOnEditBar() {}
     // Deletes the selected objects of the live list through the service, saving once.
     virtual void deleteSelectedItems();
+    // Whether rows can be swiped away (pickers choose, they do not delete).
+    virtual bool canDeleteItems() const { return true; }
     // Whether a row may be dragged to another place, and the drop.
     virtual bool canMoveItems() const { return false; }
     virtual void moveObject(const ObjectPointer&, const IndexPath& from, const IndexPath& to) { (void)from, (void)to; }
@@ -165,7 +167,7 @@ public:
     // The table and the search results table.
     int numberOfRowsInSection(platform::ui::TableView&, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override;
-    bool canEditRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override { return true; }
+    bool canEditRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override { return canDeleteItems(); }
     bool canMoveRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override;
     void commitEditingStyle(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle, const IndexPath&) override;
     void moveRowAtIndexPath(platform::ui::TableView&, const IndexPath& from, const IndexPath& to) override;

@@ -6,6 +6,7 @@
 #include "ui/library/YCFolderNumberBadge.h"
 
 #include <memory>
+#include <string>
 
 namespace kinora {
 
@@ -15,6 +16,9 @@ class YCFolderCellProtocol {
 public:
     YCFolderCellProtocol();
     virtual ~YCFolderCellProtocol() = default;
+
+    // The address of the picture the thumbnail shows.
+    std::string& shownThumbnailURL() const { return m_shownThumbnailURL; }
 
     const std::shared_ptr<platform::ui::ImageView>& folderImageView() const { return m_imageView; }
     const std::shared_ptr<platform::ui::Label>& nameLabel() const { return m_nameLabel; }
@@ -26,6 +30,7 @@ protected:
     void layoutParts(platform::ui::Size content, platform::ui::Size thumbnail) const;
 
 private:
+    mutable std::string m_shownThumbnailURL;
     std::shared_ptr<platform::ui::ImageView> m_imageView;
     std::shared_ptr<platform::ui::Label> m_nameLabel;
     std::shared_ptr<platform::ui::Label> m_countLabel;

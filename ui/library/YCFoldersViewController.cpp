@@ -11,6 +11,7 @@
 #include "platform/ui/TextField.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
+#include "ui/library/YCLibraryCellStyle.h"
 #include "ui/library/YCCacheListViewController.h"
 #include "ui/library/YCFolderCollectionViewCell.h"
 #include "ui/library/YCFolderTableViewCell.h"
@@ -177,10 +178,7 @@ void YCFoldersViewController::configureCell(View& cell, const IndexPath& path, Y
         if (!videos.empty())
             thumbnail = videos.front()->thumbnailPathOrURL();
     }
-    if (thumbnail.empty())
-        parts->folderImageView()->setImage(nullptr);
-    else
-        YZAsyncImageLoadQueue::loadImageView(parts->folderImageView(), thumbnail, false, {}, &imageLoadingQueue());
+    YCLibraryCellStyle::loadThumbnail(parts->folderImageView(), parts->shownThumbnailURL(), thumbnail, false, &imageLoadingQueue());
     cell.setNeedsLayout();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <string>
 
 namespace kinora {
 
@@ -14,6 +15,9 @@ class YCHistoryCellProtocol {
 public:
     YCHistoryCellProtocol();
     virtual ~YCHistoryCellProtocol() = default;
+
+    // The address of the picture the thumbnail shows.
+    std::string& shownThumbnailURL() const { return m_shownThumbnailURL; }
 
     const std::shared_ptr<platform::ui::ImageView>& thumbnailView() const { return m_thumbnailView; }
     const std::shared_ptr<platform::ui::Label>& titleLabel() const { return m_titleLabel; }
@@ -29,6 +33,7 @@ protected:
     void layoutParts(platform::ui::Size content, platform::ui::Size thumbnail) const;
 
 private:
+    mutable std::string m_shownThumbnailURL;
     std::shared_ptr<platform::ui::ImageView> m_thumbnailView;
     std::shared_ptr<platform::ui::Label> m_titleLabel;
     std::shared_ptr<platform::ui::Label> m_authorLabel;

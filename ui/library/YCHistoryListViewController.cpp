@@ -11,6 +11,7 @@
 #include "service/YCStringUtil.h"
 #include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
+#include "ui/library/YCLibraryCellStyle.h"
 #include "ui/library/YCHistoryCollectionViewCell.h"
 #include "ui/library/YCHistoryListViewCell.h"
 
@@ -80,7 +81,7 @@ void YCHistoryListViewController::configureCell(View& cell, const IndexPath& pat
     parts->authorLabel()->setText(item->author());
     parts->durationLabel()->setText(YCStringUtil::formatDurationWithNumber(static_cast<double>(item->duration())));
     parts->lastViewLabel()->setText(item->lastView() ? YCStringUtil::timeAgoSinceDate(*item->lastView()) : std::string());
-    YZAsyncImageLoadQueue::loadImageView(parts->thumbnailView(), item->thumbnailUrl(), true, {}, &imageLoadingQueue());
+    YCLibraryCellStyle::loadThumbnail(parts->thumbnailView(), parts->shownThumbnailURL(), item->thumbnailUrl(), true, &imageLoadingQueue());
 
     const auto cache = StoreServices::shared().cache;
     if (YCVideoDownloadService::quickDownload()) {

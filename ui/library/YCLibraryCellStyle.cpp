@@ -1,6 +1,7 @@
 #include "ui/library/YCLibraryCellStyle.h"
 
 #include "ui/chrome/YCPalette.h"
+#include "ui/chrome/YZAsyncImageLoadQueue.h"
 
 namespace kinora {
 
@@ -53,6 +54,18 @@ void YCLibraryCellStyle::placeDurationBadge(Label& badge, const ImageView& thumb
     const Rect thumb = thumbnail.frame();
     badge.setFrame({ thumb.x() + thumb.width() - width, thumb.y() + thumb.height() - height, width, height });
     badge.setHidden(badge.text().empty());
+}
+
+void YCLibraryCellStyle::loadThumbnail(const std::shared_ptr<ImageView>& view, std::string& shownURL, const std::string& url, bool animated,
+    platform::OperationQueue* queue)
+{
+    if (url == shownURL && view->image())
+        return;
+    shownURL = url;
+    if (url.empty())
+        view->setImage(nullptr);
+    else
+        YZAsyncImageLoadQueue::loadImageView(view, url, animated, {}, queue);
 }
 
 } // namespace kinora

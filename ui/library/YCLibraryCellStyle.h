@@ -3,6 +3,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/foundation/OperationQueue.h"
+
+#include <memory>
+#include <string>
 
 namespace kinora {
 
@@ -21,6 +25,11 @@ public:
     // Sizes the badge to its text plus 6 points in width and 2 in height and puts it on
     // the thumbnail's bottom-right corner; hidden without text.
     static void placeDurationBadge(platform::ui::Label& badge, const platform::ui::ImageView& thumbnail);
+    // Loads a thumbnail into the view unless it already shows the one of that address
+    // (shownURL remembers it): configuring a row again for a change of its text must not
+    // make its picture blink.
+    static void loadThumbnail(const std::shared_ptr<platform::ui::ImageView>&, std::string& shownURL, const std::string& url, bool animated,
+        platform::OperationQueue*);
 };
 
 } // namespace kinora

@@ -2,6 +2,8 @@
 
 #include "cache/StoreServices.h"
 #include "cache/YCCoreDataFolderService.h"
+#include "cache/YCCoreDataPBPlaylistService.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "ui/chrome/KNRoutes.h"
@@ -12,6 +14,13 @@
 #include "ui/library/YCFoldersViewController.h"
 #include "ui/library/YCHistoryListViewController.h"
 #include "ui/library/YCHistoryNavigationController.h"
+#include "ui/library/YCLPAllVideoViewController.h"
+#include "ui/library/YCLPNavigationController.h"
+#include "ui/library/YCLPSelectionFoldersViewController.h"
+#include "ui/library/YCLPSelectionVideosViewController.h"
+#include "ui/library/YCLPVideosViewController.h"
+#include "ui/library/YCLocalPlaylistViewController.h"
+#include "ui/library/YCLocalPlaylistViewControlleriPad.h"
 
 namespace kinora {
 
@@ -29,6 +38,39 @@ std::shared_ptr<NavigationController> tabNavigation(KNTabBarController& tabBar, 
     if (navigation)
         navigation->popToRootViewControllerAnimated(false);
     return navigation;
+}
+
+// The playlists tab, selected, back at its list; the list screen.
+std::shared_ptr<YCLocalPlaylistViewController> playlistList(KNTabBarController& tabBar)
+{
+    if (isPad()) {
+        if (!tabBar.showTabWithScreenIdentifier(YCLocalPlaylistViewControlleriPad::kStoryboardIdentifier))
+            return nullptr;
+        auto split = std::dynamic_pointer_cast<YCLocalPlaylistViewControlleriPad>(tabBar.selectedViewController());
+        if (!split)
+            return nullptr;
+        split->view();
+        return split->playlistViewController();
+    }
+    auto navigation = tabNavigation(tabBar, YCLocalPlaylistViewController::kStoryboardIdentifier);
+    auto list = navigation ? std::dynamic_pointer_cast<YCLocalPlaylistViewController>(navigation->topViewController()) : nullptr;
+    if (list)
+        list->view();
+    return list;
+}
+
+// Shows a screen where the playlist list opens its playlists.
+bool showFromPlaylistList(YCLocalPlaylistViewController& list, const std::shared_ptr<ViewController>& screen)
+{
+    if (auto split = list.splitViewController()) {
+        split->displayDetailViewController(screen);
+        return true;
+    }
+    auto navigation = list.navigationController();
+    if (!navigation)
+        return false;
+    navigation->pushViewController(screen, false);
+    return true;
 }
 
 } // namespace
@@ -61,7 +103,31 @@ void registerLibraryScenes()
             screen->setListKind(kind);
             return screen;
         });
+        Storyboard::registerScene(storyboard, YCLPNavigationController::kStoryboardIdentifier, [] { return std::make_shared<YCLPNavigationController>(); });
+        Storyboard::registerScene(storyboard, YCLocalPlaylistViewController::kStoryboardIdentifier, [] { return std::make_shared<YCLocalPlaylistViewController>(); });
+        Storyboard::registerScene(storyboard, YCLPVideosViewController::kStoryboardIdentifier, [] { return std::make_shared<YCLPVideosViewController>(); });
+        Storyboard::registerScene(storyboard, YCLPAllVideoViewController::kStoryboardIdentifier, [] { return std::make_shared<YCLPAllVideoViewController>(); });
+        Storyboard::registerScene(storyboard, YCLPSelectionFoldersViewController::kStoryboardIdentifier, [] { return std::make_shared<YCLPSelectionFoldersViewController>(); });
+        Storyboard::registerScene(storyboard, YCLPSelectionVideosViewController::kStoryboardIdentifier, [] { return std::make_shared<YCLPSelectionVideosViewController>(); });
     }
+    Storyboard::registerScene(KNScenes::kCommonStoryboardPad, YCLocalPlaylistViewControlleriPad::kStoryboardIdentifier, [] { return std::make_shared<YCLocalPlaylistViewControlleriPad>(); });
+
+    // `playlists:NAME` opens a local playlist by name on the playlists tab (`playlist:ID`
+    // is a playlist of the service).
+    KNRoutes::add({ "playlists:", "playlists:NAME", [](KNTabBarController& tabBar, const std::string& name) {
+                       const auto playlists = StoreServices::shared().playlist;
+                       const auto playlist = playlists ? playlists->playlistNamed(name) : nullptr;
+                       auto list = playlist ? playlistList(tabBar) : nullptr;
+                       if (!list)
+                           return false;
+                       list->openPlaylist(playlist);
+                       return true;
+                   } });
+    // `finished` lists every finished download, on the playlists tab.
+    KNRoutes::add({ "finished", "finished", [](KNTabBarController& tabBar, const std::string&) {
+                       auto list = playlistList(tabBar);
+                       return list && showFromPlaylistList(*list, std::make_shared<YCLPAllVideoViewController>());
+                   } });
 
     // `folder:NAME` opens a download folder by name on the downloads tab.
     KNRoutes::add({ "folder:", "folder:NAME", [](KNTabBarController& tabBar, const std::string& name) {
