@@ -29,15 +29,21 @@ using namespace platform::ui;
 namespace {
 
 // The navigation controller of the tab whose first screen is that scene, selected and
-// back at its first screen.
+// back at that screen (the tab's first, or a page of the "More" list).
 std::shared_ptr<NavigationController> tabNavigation(KNTabBarController& tabBar, const std::string& identifier)
 {
     if (!tabBar.showTabWithScreenIdentifier(identifier))
         return nullptr;
     auto navigation = std::dynamic_pointer_cast<NavigationController>(tabBar.selectedViewController());
-    if (navigation)
-        navigation->popToRootViewControllerAnimated(false);
-    return navigation;
+    if (!navigation)
+        return nullptr;
+    for (const auto& screen : navigation->viewControllers()) {
+        if (screen->storyboardIdentifier() == identifier) {
+            navigation->popToViewController(screen, false);
+            return navigation;
+        }
+    }
+    return nullptr;
 }
 
 // The playlists tab, selected, back at its list; the list screen.
