@@ -173,13 +173,25 @@ void YCFoldersViewController::configureCell(View& cell, const IndexPath& path, Y
     parts->countLabel()->setText(formatted(localized("Number_%@_Videos"), std::to_string(folder->videoCount())));
     parts->downloadBadge()->setValue(static_cast<unsigned>(std::max(0, badgeValueAtIndexPath(path))));
     std::string thumbnail;
-    if (auto service = folderService()) {
-        const auto videos = service->orderedVideosInFolder(*folder);
-        if (!videos.empty())
-            thumbnail = videos.front()->thumbnailPathOrURL();
-    }
+    if (auto first = firstVideoOfFolder(*folder))
+        thumbnail = first->thumbnailPathOrURL();
     YCLibraryCellStyle::loadThumbnail(parts->folderImageView(), parts->shownThumbnailURL(), thumbnail, false, &imageLoadingQueue());
     cell.setNeedsLayout();
+}
+
+std::shared_ptr<KNVideo> YCFoldersViewController::firstVideoOfFolder(const KNFolder& folder) const
+{
+    // The first of the folder's order (orderedVideosInFolder), fetched alone: a folder
+    // may hold thousands of videos and its row is configured again at every change.
+    auto service = folderService();
+    auto filter = platform::Predicate::parse("folder.name == %@", { platform::Value(folder.name()) });
+    if (!service || !filter)
+        return nullptr;
+    auto fetched = service->context()->executeFetchRequest(
+        platform::FetchRequest("KNVideo", std::move(*filter), { { "folderOrder", platform::SortOrder::Ascending } }, 1));
+    if (!fetched || fetched->empty())
+        return nullptr;
+    return std::dynamic_pointer_cast<KNVideo>(fetched->front());
 }
 
 void YCFoldersViewController::selectItemAtIndexPath(const IndexPath& path, YZListViewProtocol& list, bool accessory)

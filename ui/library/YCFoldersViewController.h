@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/KNFolder.h"
+#include "cache/KNVideo.h"
 #include "cache/YCCoreDataFolderService.h"
 #include "cache/YCVideoDownloadService.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -64,6 +65,7 @@ protected:
     std::shared_ptr<KNFolder> folderAtIndexPath(const IndexPath&, const YZListViewProtocol&) const;
 
 private:
+    std::shared_ptr<KNVideo> firstVideoOfFolder(const KNFolder&) const;
     void playFolder(const std::shared_ptr<KNFolder>&);
     void showRenameDialog(const std::shared_ptr<KNFolder>&);
     void createFolderNamed(const std::string&);
