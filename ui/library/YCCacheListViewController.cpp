@@ -229,6 +229,8 @@ void YCCacheListViewController::configureCell(View& cell, const IndexPath& path,
     }
     YCLibraryCellStyle::loadThumbnail(parts->thumbnailView(), parts->shownThumbnailURL(), video->thumbnailPathOrURL(), false, &imageLoadingQueue());
     forwardButtonToAccessory(*parts->actionButton(), cell);
+    if (auto* row = dynamic_cast<TableViewCell*>(&cell))
+        row->setShowsReorderControl(canMoveItems());
     cell.setNeedsLayout();
 }
 

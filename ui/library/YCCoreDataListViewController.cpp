@@ -653,6 +653,15 @@ bool YCCoreDataListViewController::canMoveRowAtIndexPath(TableView& table, const
     return &table == m_tableView.get() && !searching() && canMoveItems();
 }
 
+TableViewCellEditingStyle YCCoreDataListViewController::editingStyleForRowAtIndexPath(TableView& table, const IndexPath&)
+{
+    // Editing with the edit bar selects rows for its actions; the rows carry no delete
+    // control of their own then. Swiping (outside editing) still offers the delete button.
+    if (editing() && m_editBar && &table == m_tableView.get())
+        return TableViewCellEditingStyle::None;
+    return TableViewCellEditingStyle::Delete;
+}
+
 void YCCoreDataListViewController::commitEditingStyle(TableView& table, TableViewCellEditingStyle style, const IndexPath& path)
 {
     if (style == TableViewCellEditingStyle::Delete)

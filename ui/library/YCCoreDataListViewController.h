@@ -172,6 +172,7 @@ public:
     void commitEditingStyle(platform::ui::TableView&, platform::ui::TableViewCellEditingStyle, const IndexPath&) override;
     void moveRowAtIndexPath(platform::ui::TableView&, const IndexPath& from, const IndexPath& to) override;
     double heightForRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override { return kRowHeight; }
+    platform::ui::TableViewCellEditingStyle editingStyleForRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override;
     void didSelectRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override;
     void didDeselectRowAtIndexPath(platform::ui::TableView&, const IndexPath&) override;
     void accessoryButtonTappedForRowWithIndexPath(platform::ui::TableView&, const IndexPath&) override;

@@ -59,7 +59,10 @@ void YCHistoryListViewController::viewDidLoad()
     m_observers.push_back(center.addObserver(KNVideoDownloadFinishedNotification, on(&YCHistoryListViewController::onDownloadFinished)));
     // Only the cache service's deletions concern the cells; the history's own reach the
     // list through its live list.
-    m_observers.push_back(center.addObserver(KNCoreDataVideoDeletedNotification, on(&YCHistoryListViewController::onCachedVideoDeleted)));
+    m_observers.push_back(center.addObserver(KNCoreDataVideoDeletedNotification, on(&YCHistoryListViewController::onCachedVideoChanged)));
+    // A video queued for another process (one that runs the downloads) is announced by
+    // its insert only.
+    m_observers.push_back(center.addObserver(KNCoreDataVideoInsertedNotification, on(&YCHistoryListViewController::onCachedVideoChanged)));
     m_observers.push_back(center.addObserver(KNVideoDownloadQuickCacheChangedNotification, [weak](const platform::Notification&) {
         if (auto self = weak.lock())
             self->onQuickCacheChanged();
@@ -125,7 +128,7 @@ void YCHistoryListViewController::onDownloadFinished(const platform::Notificatio
         configureCellOfVideoID(it->second["videoID"].stringValue());
 }
 
-void YCHistoryListViewController::onCachedVideoDeleted(const platform::Notification& notification)
+void YCHistoryListViewController::onCachedVideoChanged(const platform::Notification& notification)
 {
     const auto cache = StoreServices::shared().cache;
     if (!cache || notification.object != static_cast<const YCCoreDataService*>(cache.get()))

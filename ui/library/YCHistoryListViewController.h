@@ -29,7 +29,8 @@ public:
     void selectItemAtIndexPath(const IndexPath&, YZListViewProtocol& listView, bool accessory) override;
 
     void onDownloadFinished(const platform::Notification&);
-    void onCachedVideoDeleted(const platform::Notification&);
+    // A cached video was deleted or inserted: its row's download mark changes.
+    void onCachedVideoChanged(const platform::Notification&);
     void onQuickCacheChanged();
     void onHistoryEnableChanged();
     // Configures the row of the first item with this ID again, in the list and in the

@@ -62,7 +62,7 @@ TEST_P(CacheStateTest, EachStateShowsItsLabels)
     auto& cell = row(*screen, 0);
     EXPECT_EQ(cell.titleLabel()->text(), "Title 1");
     EXPECT_EQ(cell.authorLabel()->text(), "Author");
-    EXPECT_EQ(cell.durationLabel()->text(), "1:00");
+    EXPECT_EQ(cell.durationLabel()->text(), YCStringUtil::formatDurationWithNumber(60.0));
     const std::string progress = c.progressText == "bytes" ? YCStringUtil::fileSize(1000) + "/" + YCStringUtil::fileSize(4000) : localized(c.progressText);
     EXPECT_EQ(driver().isOnScreen(cell.progressLabel()), !c.progressText.empty());
     if (!c.progressText.empty()) {
@@ -229,7 +229,7 @@ TEST_F(CacheListScreenTest, DeletingSelectedVideosClosesTheGapsOfTheFolder)
     driver().finishAnimations();
     selectRows(*screen, { 1 });
     screen->didTapOnDeleteOnEditBar();
-    ASSERT_TRUE(driver().clickDialogButton(localized("Delete")));
+    ASSERT_TRUE(chooseInSheet(localized("Delete")));
     driver().finishAnimations();
     EXPECT_EQ(titles(*screen), (std::vector<std::string> { "Title 1", "Title 3", "Title 4" }));
     std::vector<int> orders;
@@ -315,7 +315,7 @@ TEST_F(CacheListScreenTest, TheTabletEditsTheFolderInATableSheet)
     screen->toggleOnEditButton();
     driver().finishAnimations();
     EXPECT_FALSE(screen->editing()) << "the grid itself does not edit";
-    auto sheet = std::dynamic_pointer_cast<NavigationController>(screen->presentedViewController());
+    auto sheet = std::dynamic_pointer_cast<NavigationController>(tabBar->presentedViewController());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->modalPresentationStyle(), ModalPresentationStyle::FormSheet);
     auto editor = std::dynamic_pointer_cast<YCCacheListViewController>(sheet->topViewController());
@@ -327,7 +327,7 @@ TEST_F(CacheListScreenTest, TheTabletEditsTheFolderInATableSheet)
     ASSERT_TRUE(editor->navigationItem()->leftBarButtonItem());
     editor->navigationItem()->leftBarButtonItem()->performAction();
     driver().finishAnimations();
-    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(tabBar->presentedViewController());
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST_F(CoreDataListTest, EditingSelectsSeveralRowsAndTheEditBarActsOnThem)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->tag(), YCCoreDataListViewController::kDeleteSelectedActionSheetTag);
     EXPECT_EQ(sheet->title(), localized("Delete_Warning"));
-    ASSERT_TRUE(driver().clickDialogButton(localized("Delete")));
+    ASSERT_TRUE(chooseInSheet(localized("Delete")));
     driver().finishAnimations();
     EXPECT_EQ(shown(*list), (std::vector<std::string> { "Title 4", "Title 2" }));
     EXPECT_EQ(services().cache->videoCount(), 2u);
@@ -234,7 +234,7 @@ TEST_F(CoreDataListTest, ClearAllAsksFirstAndASecondTapOnlyClosesTheQuestion)
     EXPECT_EQ(services().cache->videoCount(), 3u);
 
     list->didTapOnClearAll();
-    ASSERT_TRUE(driver().clickDialogButton(localized("Clear_All")));
+    ASSERT_TRUE(chooseInSheet(localized("Clear_All")));
     driver().finishAnimations();
     EXPECT_EQ(services().cache->videoCount(), 0u);
     EXPECT_TRUE(shown(*list).empty());
@@ -253,7 +253,7 @@ TEST_F(CoreDataListTest, ClearingAFolderWhileOneOfItsVideosPlaysKeepsThatOneWith
     ASSERT_EQ(shown(*list).size(), 3u);
     tapItem(list->editButton());
     list->didTapOnClearAll();
-    ASSERT_TRUE(driver().clickDialogButton(localized("Clear_All")));
+    ASSERT_TRUE(chooseInSheet(localized("Clear_All")));
     driver().finishAnimations();
     EXPECT_EQ(shown(*list), (std::vector<std::string> { "Title 3", "Title 1" }));
     EXPECT_TRUE(services().cache->videoOfID(id(4))) << "another folder's video stays";

@@ -1,5 +1,6 @@
 #include "tests/ui/library/LibraryTestSupport.h"
 
+#include "service/YCStringUtil.h"
 #include "ui/library/YCHistoryCellProtocol.h"
 #include "ui/library/YCHistoryListViewController.h"
 
@@ -40,7 +41,7 @@ TEST_F(HistoryScreenTest, ListsTheWatchedVideosNewestFirstWithTheirDetails)
     EXPECT_EQ(titles(*screen), (std::vector<std::string> { "Watched 1", "Watched 3", "Watched 2" }));
     auto& first = parts(*screen, 0);
     EXPECT_EQ(first.authorLabel()->text(), "Author");
-    EXPECT_EQ(first.durationLabel()->text(), "1:15");
+    EXPECT_EQ(first.durationLabel()->text(), YCStringUtil::formatDurationWithNumber(75.0));
     EXPECT_FALSE(first.lastViewLabel()->text().empty());
 }
 
@@ -169,7 +170,7 @@ TEST_F(HistoryScreenTest, SearchAndClearAllWorkOnTheHistory)
     screen->searchBarCancelButtonClicked(*screen->searchBar());
     screen->setEditing(true, false);
     screen->didTapOnClearAll();
-    ASSERT_TRUE(driver().clickDialogButton(localized("Clear_All")));
+    ASSERT_TRUE(chooseInSheet(localized("Clear_All")));
     driver().finishAnimations();
     EXPECT_EQ(services().history->count(), 0u);
     EXPECT_TRUE(titles(*screen).empty());

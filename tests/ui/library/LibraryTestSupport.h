@@ -171,6 +171,18 @@ public:
         return titles;
     }
 
+    // Chooses a button of the action sheet in front by title (the driver's search by text
+    // would also find the bar button the sheet came from).
+    bool chooseInSheet(const std::string& title)
+    {
+        auto sheet = driver().topActionSheet();
+        if (!sheet || sheet->indexOfButtonWithTitle(title) < 0)
+            return false;
+        sheet->clickButtonAtIndex(sheet->indexOfButtonWithTitle(title));
+        driver().finishAnimations();
+        return !sheet->visible();
+    }
+
     // Types into the search bar as a person would.
     void search(YCCoreDataListViewController& list, const std::string& text)
     {

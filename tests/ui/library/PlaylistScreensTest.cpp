@@ -143,7 +143,7 @@ public:
     {
         screen.didTapOnImport();
         driver().finishAnimations();
-        auto navigation = std::dynamic_pointer_cast<NavigationController>(screen.presentedViewController());
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(tabBar->presentedViewController());
         EXPECT_TRUE(navigation);
         return navigation ? std::dynamic_pointer_cast<YCLPSelectionFoldersViewController>(navigation->topViewController()) : nullptr;
     }
@@ -194,7 +194,7 @@ TEST_F(ImportTest, TheImportStartsFromThePlaylistAndDoneKeepsItInFolderOrder)
     back(*picker);
     picker->tapOnDone();
     driver().finishAnimations();
-    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(tabBar->presentedViewController());
     EXPECT_EQ(storedTitles(playlist), (std::vector<std::string> { "A", "B" })) << "folder X before folder Y";
     EXPECT_EQ(rows(*screen->tableView()), (std::vector<std::string> { "1 A", "2 B" }));
 }
@@ -252,7 +252,7 @@ TEST_F(PlaylistScreensTest, TheListCreatesPlaylistsAndRefusesAnEmptyName)
     ASSERT_TRUE(driver().clickDialogButton(localized("Save")));
     driver().finishAnimations();
     ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
-    EXPECT_EQ(cellAt(*list->tableView(), 0)->accessibilityLabel(), "Road Trip");
+    EXPECT_EQ(std::dynamic_pointer_cast<TableViewCell>(cellAt(*list->tableView(), 0))->textLabel()->text(), "Road Trip");
     ASSERT_TRUE(driver().tap(cellAt(*list->tableView(), 0)));
     driver().finishAnimations();
     auto opened = std::dynamic_pointer_cast<YCLPVideosViewController>(driver().navigationStack().back());
