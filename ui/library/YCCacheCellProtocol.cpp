@@ -19,7 +19,6 @@ YCCacheCellProtocol::YCCacheCellProtocol()
     , m_failureLabel(std::make_shared<Label>())
     , m_progressLabel(std::make_shared<Label>())
     , m_progressBar(std::make_shared<ProgressView>())
-    , m_actionButton(Button::buttonWithType(ButtonType::InfoDark))
 {
     YCLibraryCellStyle::styleThumbnail(*m_thumbnailView);
     YCLibraryCellStyle::styleTitle(*m_titleLabel);
@@ -39,7 +38,6 @@ YCCacheCellProtocol::YCCacheCellProtocol()
     m_failureLabel->setAccessibilityIdentifier("FailureLabel");
     m_progressBar->setProgressTintColor(YCPalette::redColor());
     m_progressBar->setAccessibilityIdentifier("ProgressBar");
-    m_actionButton->setAccessibilityIdentifier("VideoActionButton");
 }
 
 void YCCacheCellProtocol::addPartsTo(View& content) const

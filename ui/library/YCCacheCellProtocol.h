@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
@@ -29,8 +28,6 @@ public:
     const std::shared_ptr<platform::ui::Label>& failureLabel() const { return m_failureLabel; }
     const std::shared_ptr<platform::ui::Label>& progressLabel() const { return m_progressLabel; }
     const std::shared_ptr<platform::ui::ProgressView>& progressBar() const { return m_progressBar; }
-    // The button that opens the video's actions.
-    const std::shared_ptr<platform::ui::Button>& actionButton() const { return m_actionButton; }
 
 protected:
     void addPartsTo(platform::ui::View& content) const;
@@ -46,7 +43,6 @@ private:
     std::shared_ptr<platform::ui::Label> m_failureLabel;
     std::shared_ptr<platform::ui::Label> m_progressLabel;
     std::shared_ptr<platform::ui::ProgressView> m_progressBar;
-    std::shared_ptr<platform::ui::Button> m_actionButton;
 };
 
 } // namespace kinora

@@ -1,6 +1,7 @@
 #include "ui/library/YCCacheCollectionViewCell.h"
 
 #include "ui/chrome/YCPalette.h"
+#include "ui/library/YCLibraryCellStyle.h"
 
 namespace kinora {
 
@@ -11,7 +12,7 @@ YCCacheCollectionViewCell::YCCacheCollectionViewCell(Rect frame)
 {
     addPartsTo(*contentView());
     setBackgroundColor(YCPalette::groupedCellBackgroundColor());
-    detailButton()->setHidden(false);
+    YCLibraryCellStyle::styleDetailButton(*detailButton());
 }
 
 void YCCacheCollectionViewCell::layoutSubviews()

@@ -9,8 +9,8 @@ YCCacheListViewCell::YCCacheListViewCell(std::string reuseIdentifier)
 {
     addPartsTo(*contentView());
     setBackgroundColor(Color::clear());
-    actionButton()->setFrame({ 0, 0, 30, 30 });
-    setAccessoryView(actionButton());
+    // Its detail button opens the video's actions.
+    setAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
 }
 
 void YCCacheListViewCell::layoutContent()

@@ -5,7 +5,7 @@
 
 namespace kinora {
 
-// A cached video as a table row; its action button stands for the row's accessory.
+// A cached video as a table row; its detail button opens the video's actions.
 class YCCacheListViewCell : public platform::ui::TableViewCell, public YCCacheCellProtocol {
 public:
     explicit YCCacheListViewCell(std::string reuseIdentifier);

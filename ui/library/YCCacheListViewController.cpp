@@ -228,7 +228,6 @@ void YCCacheListViewController::configureCell(View& cell, const IndexPath& path,
         break;
     }
     YCLibraryCellStyle::loadThumbnail(parts->thumbnailView(), parts->shownThumbnailURL(), video->thumbnailPathOrURL(), false, &imageLoadingQueue());
-    forwardButtonToAccessory(*parts->actionButton(), cell);
     if (auto* row = dynamic_cast<TableViewCell*>(&cell))
         row->setShowsReorderControl(canMoveItems());
     cell.setNeedsLayout();

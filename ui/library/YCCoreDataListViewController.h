@@ -156,7 +156,8 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
     unsigned supportedInterfaceOrientations() const override;
-    bool isLoadingContent() const override { return false; }
+    // The list itself is at hand; its thumbnails may still be on their way.
+    bool isLoadingContent() const override { return m_imageLoadingQueue->operationCount() > 0; }
 
     // The live lists.
     void controllerWillChangeContent(platform::FetchedResultsController&) override;

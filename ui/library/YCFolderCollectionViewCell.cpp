@@ -1,6 +1,7 @@
 #include "ui/library/YCFolderCollectionViewCell.h"
 
 #include "ui/chrome/YCPalette.h"
+#include "ui/library/YCLibraryCellStyle.h"
 
 namespace kinora {
 
@@ -11,7 +12,7 @@ YCFolderCollectionViewCell::YCFolderCollectionViewCell(Rect frame)
 {
     addPartsTo(*contentView());
     setBackgroundColor(YCPalette::groupedCellBackgroundColor());
-    detailButton()->setHidden(false);
+    YCLibraryCellStyle::styleDetailButton(*detailButton());
 }
 
 void YCFolderCollectionViewCell::layoutSubviews()

@@ -7,6 +7,7 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "ui/browse/YZTableView.h"
 #include "ui/chrome/YCAdsDisplayViewController.h"
+#include "ui/chrome/YCContentLoading.h"
 
 #include <memory>
 
@@ -16,7 +17,8 @@ namespace kinora {
 class YCLPAllVideoViewController : public YCAdsDisplayViewController,
                                    public platform::FetchedResultsControllerDelegate,
                                    public platform::ui::TableViewDataSource,
-                                   public platform::ui::TableViewDelegate {
+                                   public platform::ui::TableViewDelegate,
+                                 public YCContentLoading {
 public:
     static constexpr const char* kStoryboardIdentifier = "YCLPAllVideoViewController";
     static constexpr double kRowHeight = 90;
@@ -27,6 +29,9 @@ public:
     std::shared_ptr<YZTableView> tableView() const { return m_tableView; }
     const std::shared_ptr<platform::FetchedResultsController>& fetchedResultsController() const { return m_fetchedResultsController; }
     platform::OperationQueue& imageLoadingQueue() { return *m_imageLoadingQueue; }
+
+    // Its thumbnails may still be on their way.
+    bool isLoadingContent() const override { return m_imageLoadingQueue->operationCount() > 0; }
 
     void loadView() override;
     void viewDidLoad() override;

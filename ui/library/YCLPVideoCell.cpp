@@ -33,9 +33,11 @@ YCLPVideoCell::YCLPVideoCell(std::string reuseIdentifier)
 void YCLPVideoCell::layoutContent()
 {
     const Rect b = contentView()->bounds();
-    m_noLabel->setFrame({ 0, 0, 30, b.height() });
-    m_thumbnailView->setFrame({ 30, 5, 142, 80 });
-    const double x = 180;
+    // Lists without positions give the number's place to the thumbnail.
+    const double numberWidth = m_noLabel->text().empty() ? 0 : 30;
+    m_noLabel->setFrame({ 0, 0, numberWidth, b.height() });
+    m_thumbnailView->setFrame({ numberWidth == 0 ? 5 : numberWidth, 5, 142, 80 });
+    const double x = m_thumbnailView->frame().maxX() + 8;
     const double width = std::max(0.0, b.width() - 5 - x);
     m_titleLabel->setFrame({ x, 6, width, 36 });
     m_authorLabel->setFrame({ x, 46, width, 16 });

@@ -10,6 +10,7 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "ui/browse/YZTableView.h"
 #include "ui/chrome/YCAdsDisplayViewController.h"
+#include "ui/chrome/YCContentLoading.h"
 
 #include <memory>
 #include <vector>
@@ -23,7 +24,8 @@ namespace kinora {
 class YCLPVideosViewController : public YCAdsDisplayViewController,
                                  public platform::FetchedResultsControllerDelegate,
                                  public platform::ui::TableViewDataSource,
-                                 public platform::ui::TableViewDelegate {
+                                 public platform::ui::TableViewDelegate,
+                                 public YCContentLoading {
 public:
     static constexpr const char* kStoryboardIdentifier = "KNPlayboxVideosViewController";
     static constexpr double kRowHeight = 90;
@@ -52,6 +54,9 @@ public:
     // Presents the import flow.
     void import();
     void setEditing(bool editing, bool animated) override;
+
+    // Its thumbnails may still be on their way.
+    bool isLoadingContent() const override { return m_imageLoadingQueue->operationCount() > 0; }
 
     void loadView() override;
     void viewDidLoad() override;

@@ -22,6 +22,8 @@ public:
     static void styleDetail(platform::ui::Label&);
     static void styleDurationBadge(platform::ui::Label&);
     static void styleCacheButton(platform::ui::Button&);
+    // The detail button of a grid item: a round blue "i" that opens the item's actions.
+    static void styleDetailButton(platform::ui::Button&);
     // Sizes the badge to its text plus 6 points in width and 2 in height and puts it on
     // the thumbnail's bottom-right corner; hidden without text.
     static void placeDurationBadge(platform::ui::Label& badge, const platform::ui::ImageView& thumbnail);

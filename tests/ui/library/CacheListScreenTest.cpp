@@ -170,7 +170,15 @@ TEST_F(CacheListScreenTest, RenameGivesTheVideoANewTitle)
     open();
     addVideo(1);
     auto screen = showFolder("Cache");
-    ASSERT_TRUE(driver().tap(row(*screen, 0).actionButton()));
+    View::Pointer detail;
+    std::function<void(const View::Pointer&)> look = [&](const View::Pointer& view) {
+        if (view->accessibilityIdentifier() == "DetailDisclosureButton")
+            detail = view;
+        for (const auto& child : view->subviews())
+            look(child);
+    };
+    look(cellAt(*screen->listView(), 0));
+    ASSERT_TRUE(driver().tap(detail));
     ASSERT_TRUE(driver().clickDialogButton(localized("Rename")));
     auto alert = driver().topAlert();
     ASSERT_TRUE(alert);
