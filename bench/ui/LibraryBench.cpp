@@ -180,16 +180,18 @@ void BM_OpenFolder_Screen(benchmark::State& state)
     }
 }
 
+// The application has its store open from launch on: the bare program's connection is
+// open before the clock starts too.
 void BM_OpenFolder_SQLite(benchmark::State& state)
 {
     const auto file = library().storeFile();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         if (bareSelect(db, nullptr) != static_cast<std::size_t>(kVideos))
             state.SkipWithError("the query does not return every video");
-        sqlite3_close(db);
     }
+    sqlite3_close(db);
 }
 
 void BM_Filter_Screen(benchmark::State& state)
@@ -264,6 +266,19 @@ void BM_ProgressUpdate_FullFrame(benchmark::State& state)
     }
 }
 
+// Wall time suffers from a busy machine; CPU time too is kept, for both ratios.
+class CpuRatioReporter : public kinora::bench::RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        RatioReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> cpuTimes;
+};
+
 BENCHMARK(BM_OpenFolder_Screen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFolder_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_Screen)->Unit(benchmark::kMillisecond);
@@ -277,12 +292,13 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     library();
-    kinora::bench::RatioReporter reporter;
+    CpuRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* label, const std::string& ours, const std::string& bare, const char* target) {
         if (!reporter.times.contains(ours) || !reporter.times.contains(bare))
             return;
-        std::printf("%s: %.2fx (%s)\n", label, reporter.times[ours] / reporter.times[bare], target);
+        std::printf("%s: wall %.2fx, CPU %.2fx (%s)\n", label, reporter.times[ours] / reporter.times[bare],
+            reporter.cpuTimes[ours] / reporter.cpuTimes[bare], target);
     };
     ratio("(a) open a folder of 10,000 videos, screen / bare SQLite", "BM_OpenFolder_Screen", "BM_OpenFolder_SQLite", "target at most 3x");
     ratio("(b) filter it by a search text, screen / bare SQLite", "BM_Filter_Screen", "BM_Filter_SQLite", "target at most 3x");
