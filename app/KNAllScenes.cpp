@@ -3,6 +3,7 @@
 #include "playback/screens/YCPlaybackScenes.h"
 #include "ui/browse/KNBrowseScenes.h"
 #include "ui/chrome/KNScenes.h"
+#include "ui/library/YCLibraryScenes.h"
 #include "ui/settings/YCSettingsScenes.h"
 
 namespace kinora {
@@ -13,6 +14,7 @@ void registerAllScenes()
     registerSettingsScenes();
     registerPlaybackScenes();
     registerBrowseScenes();
+    registerLibraryScenes();
 }
 
 } // namespace kinora

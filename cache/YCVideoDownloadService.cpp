@@ -311,6 +311,15 @@ void YCVideoDownloadService::resumeCache(const std::shared_ptr<KNVideo>& video)
         video->setDownloadError(std::nullopt);
         save();
     }
+    // A manager that runs no downloads queues the video in the store, where the process
+    // that runs them picks it up.
+    if (!m_queue) {
+        if (video->state() != KNVideoState::Queued) {
+            setState(*video, KNVideoState::Queued);
+            save();
+        }
+        return;
+    }
     downloadVideo(video);
 }
 

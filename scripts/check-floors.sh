@@ -6,8 +6,9 @@
 #   2 service/  cache/     the subsystems
 #   3 playback/
 #   4 ui/chrome/           the screens' common chrome
-#   5 ui/settings/ ui/signin/ ui/browse/ ui/library/
+#   5 ui/settings/ ui/signin/ ui/browse/
 #   5.5 playback/screens/  (its detail screen shows lists of ui/browse as pages)
+#   5.7 ui/library/        (its lists are those of ui/browse; it opens the player and the detail screen)
 #   6 app/  and every commands/ folder: the application delegate and the command line
 # tests/, tools/ and bench/ may use any floor.
 set -eu
@@ -30,6 +31,7 @@ function floor(f) {
     if (f == "app" || f ~ /\/commands$/) return 6
     if (f == "ui/chrome") return 4
     if (f == "playback/screens") return 5.5
+    if (f == "ui/library") return 5.7
     if (f ~ /^ui\//) return 5
     return -1
 }

@@ -27,8 +27,9 @@ std::vector<KNTabDescription> KNMainTabs::descriptions()
         { "account", "Account", "tab_account", "", "KNAccountViewController" },
         { "search", "Search", "tab_search", "YCSearchNavigationController", "YCSearchViewController" },
         { "downloads", "Cache", "tab_downloads", "YCCacheNavigationController", "YCFoldersViewController" },
-        { "playlists", "Playlists", "tab_playlists", "", isPad() ? "YCLocalPlaylistViewControlleriPad" : "YCLocalPlaylistViewController" },
-        { "history", "History", "tab_history", "", "YCHistoryViewController" },
+        { "playlists", "Playlists", "tab_playlists", isPad() ? "YCLocalPlaylistViewControlleriPad" : "YCLPNavigationController",
+            isPad() ? "YCLocalPlaylistViewControlleriPad" : "YCLocalPlaylistViewController" },
+        { "history", "History", "tab_history", "YCHistoryNavigationController", "YCHistoryListViewController" },
         { "settings", "Settings", "tab_settings", "", "KNSettingsViewController" },
         { "now-playing", "Now_Playing", "now_playing", "", "YCAVPlayerPlaceholderViewController" },
     };

@@ -64,8 +64,13 @@ void KNRoutes::registerChromeRoutes()
     for (const auto& tab : KNMainTabs::descriptions()) {
         if (tab.route.empty())
             continue;
-        const std::string identifier = tab.rootIdentifier;
-        add({ tab.route, tab.route, [identifier](KNTabBarController& tabBar, const std::string&) { return tabBar.showTabWithScreenIdentifier(identifier); } });
+        // The tab's first screen differs by device: looked up when the route opens.
+        add({ tab.route, tab.route, [route = tab.route](KNTabBarController& tabBar, const std::string&) {
+                 for (const auto& current : KNMainTabs::descriptions())
+                     if (current.route == route)
+                         return tabBar.showTabWithScreenIdentifier(current.rootIdentifier);
+                 return false;
+             } });
     }
 }
 

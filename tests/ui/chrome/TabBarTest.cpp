@@ -138,9 +138,9 @@ TEST(KNTabBarControllerTest, TheMainTabsStandInForScreensNotBuiltAndGoToAccountS
     tabBar->goToAccount();
     EXPECT_EQ(tabBar->selectedIndex(), KNTabBarController::kAccountTabIndex);
     // A page on the More screen is reached by its first screen's identifier.
-    ASSERT_TRUE(tabBar->showTabWithScreenIdentifier("YCHistoryViewController"));
+    ASSERT_TRUE(tabBar->showTabWithScreenIdentifier("YCHistoryListViewController"));
     env.driver->finishAnimations();
-    EXPECT_EQ(env.driver->navigationStack().back()->storyboardIdentifier(), "YCHistoryViewController");
+    EXPECT_EQ(env.driver->navigationStack().back()->storyboardIdentifier(), "YCHistoryListViewController");
     EXPECT_FALSE(tabBar->showTabWithScreenIdentifier("NoSuchScreen"));
 }
 
