@@ -45,3 +45,10 @@ set(KINORA_STANDARD_HEADERS
 # only where such macros are the same as when it was made: define it everywhere (glibc no
 # longer reads it, so it changes nothing else).
 add_compile_definitions(_REENTRANT)
+
+# GCC 12 does not treat the headers it reads back from a precompiled header as system
+# headers, so its known false reports inside them (-Warray-bounds in std::string's operator+
+# inlined at -O2, -Wmaybe-uninitialized in std::stop_source) land on our files.
+if(KINORA_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-array-bounds -Wno-maybe-uninitialized)
+endif()

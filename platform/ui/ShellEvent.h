@@ -33,13 +33,13 @@ struct ShellEvent {
     };
 
     Type type { Type::WakeUp };
-    Point location;
-    Point delta;
+    Point location {};
+    Point delta {};
     Key key { Key::Other };
     unsigned modifiers { KeyModifierNone };
-    std::string text;
+    std::string text {};
     int editingCursor { 0 };
-    Size size;
+    Size size {};
     double scale { 0 };
 };
 

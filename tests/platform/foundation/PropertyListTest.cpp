@@ -127,8 +127,9 @@ TEST(PropertyList, DoesNotExpandExternalEntities)
     const std::string document = "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x SYSTEM \"file://" + secret.string()
         + "\">]><plist><string>&x;</string></plist>";
     auto parsed = PropertyList::parse(document);
-    if (parsed)
+    if (parsed) {
         EXPECT_EQ(parsed->stringValue().find("TOP-SECRET"), std::string::npos);
+    }
 }
 
 TEST(PropertyList, NestingIsBounded)

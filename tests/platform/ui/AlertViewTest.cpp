@@ -110,10 +110,12 @@ TEST_F(DialogTest, TextInputStylesMakeTheirFields)
         EXPECT_EQ(alert.textFieldAtIndex(0) != nullptr, c.fields >= 1);
         EXPECT_EQ(alert.textFieldAtIndex(1) != nullptr, c.fields >= 2);
         EXPECT_EQ(alert.textFieldAtIndex(2), nullptr);
-        if (c.fields >= 1)
+        if (c.fields >= 1) {
             EXPECT_EQ(alert.textFieldAtIndex(0)->secureTextEntry(), c.firstSecure);
-        if (c.fields == 2)
+        }
+        if (c.fields == 2) {
             EXPECT_TRUE(alert.textFieldAtIndex(1)->secureTextEntry());
+        }
     }
 }
 

@@ -55,8 +55,9 @@ TEST_P(WebOnlyVideosTest, ResolverRefusesAndTheWatchPageOffersTheAdvertisementFi
     EXPECT_EQ(offered.front(), local(server().streamUrl(WebOnlyVideos::kAdvert, 18)));
     EXPECT_EQ(offered.back(), local(server().streamUrl(param.mediaOf, 18)));
     EXPECT_LT(page->body.find("<video id='ad'"), page->body.find("<video id='movie_player'"));
-    if (param.refusedSourceFirst)
+    if (param.refusedSourceFirst) {
         EXPECT_EQ(http.Get(offered[1])->status, 403);
+    }
     // Real clips: the bytes served are the clip's.
     for (const auto& [url, id] : { std::pair { offered.front(), WebOnlyVideos::kAdvert }, std::pair { offered.back(), param.mediaOf } }) {
         const auto head = http.Get(url, { { "Range", "bytes=0-63" } });
