@@ -46,6 +46,11 @@ set(KINORA_STANDARD_HEADERS
 # only where such macros are the same as when it was made: define it everywhere (glibc no
 # longer reads it, so it changes nothing else).
 add_compile_definitions(_REENTRANT)
+# Those flags also carry -pthread, which clang (unlike GCC) records in a precompiled header
+# and refuses to mix: give it to every file.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-pthread)
+endif()
 
 # GCC 12 does not treat the headers it reads back from a precompiled header as system
 # headers, so its known false reports inside them (-Warray-bounds in std::string's operator+

@@ -12,6 +12,8 @@ namespace kinora {
 
 namespace {
 
+constexpr std::size_t kMaxOverrideLength = 8 + 253 + 6 + 1;
+
 std::mutex g_mutex;
 ServiceEndpoints g_current; // guarded by g_mutex
 
@@ -52,6 +54,11 @@ platform::Result<ServiceEndpoints> ServiceEndpoints::withOverride(const std::str
 {
     if (url.empty())
         return platform::Error("ServiceEndpoints", 1, "The service URL is empty: expected http://HOST[:PORT]");
+    // The matcher below recurses once per character, so a long enough address (an
+    // environment variable can hold megabytes) would overflow the stack. None longer than
+    // "https://", a host of 253 characters, ":65535" and "/" can be valid.
+    if (url.size() > kMaxOverrideLength)
+        return platform::Error("ServiceEndpoints", 1, "The service URL is too long: expected http://HOST[:PORT]");
     // Host names, IPv4 addresses or bracketed IPv6 literals, with an optional port.
     static const std::regex pattern(R"(^(https?)://([A-Za-z0-9.-]+|\[[0-9A-Fa-f:.]+\])(:([0-9]{1,5}))?/?$)");
     std::smatch match;

@@ -35,11 +35,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
 stage "sanitizer tests"
 
-# The fuzzers (Atom parser, stream map), briefly, when clang is there (a tree of its own: everything in it
-# is instrumented). Only the fuzzers and the libraries under them are built.
+# The fuzzers, briefly, when clang is there (a tree of its own: everything in it is instrumented).
+# tests/fuzz/CMakeLists.txt lists them: its target "fuzzers" builds them and the libraries under
+# them, nothing else, and their runs carry the label "fuzz".
 if command -v clang++ >/dev/null 2>&1; then
     ./scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKINORA_BUILD_FUZZERS=ON \
-        -DKINORA_BUILD_BENCHMARKS=OFF -- atom_parser_fuzzer stream_map_fuzzer
-    ctest --test-dir build-fuzz -R '^(atom_parser|stream_map)_fuzz$' --output-on-failure --timeout 300
+        -DKINORA_BUILD_BENCHMARKS=OFF -- fuzzers
+    ctest --test-dir build-fuzz -L '^fuzz$' --output-on-failure --timeout 300
     stage "fuzzers"
 fi

@@ -400,7 +400,13 @@ std::optional<Date> parseIsoDate(std::string_view text)
         ++end;
     if (*end)
         return std::nullopt;
-    return std::chrono::system_clock::from_time_t(timegm(&tm));
+    // A Date counts nanoseconds in 64 bits, about 292 years either side of 1970; a date
+    // beyond that (year 904, year 9999) would overflow into another one.
+    const std::time_t seconds = timegm(&tm);
+    constexpr auto limit = std::chrono::duration_cast<std::chrono::seconds>(Date::duration::max()).count();
+    if (seconds > limit || seconds < -limit)
+        return std::nullopt;
+    return std::chrono::system_clock::from_time_t(seconds);
 }
 
 } // namespace platform

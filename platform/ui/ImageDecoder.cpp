@@ -232,6 +232,10 @@ cairo_surface_t* decodePng(std::span<const std::uint8_t> bytes, const ImageDecod
     png_set_user_limits(png, static_cast<png_uint_32>(limits.maxDimension), static_cast<png_uint_32>(limits.maxDimension));
     png_set_chunk_malloc_max(png, limits.maxChunkBytes);
     png_set_chunk_cache_max(png, 128);
+    // Every ancillary chunk but transparency is skipped unread: libpng would allocate a
+    // text chunk's announced length before reading it, so a flipped bit in a 200-byte file
+    // cost a gibibyte. Nothing else of them goes into the picture.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(png, &state, pngRead);
     png_read_info(png, info);
 

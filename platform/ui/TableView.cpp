@@ -865,7 +865,7 @@ void TableView::shiftRowsAside()
         Rect frame = cell->frame();
         frame.origin.y = section.rowTops[static_cast<std::size_t>(path.row)] + shift;
         if (frame != cell->frame())
-            animateWithDuration(kRowAnimationDuration, [&] { cell->setFrame(frame); });
+            animateWithDuration(kRowAnimationDuration, [&, &cell = cell] { cell->setFrame(frame); }); // named: clang before 16 cannot capture a structured binding
     }
 }
 
@@ -942,10 +942,10 @@ void TableView::applyUpdates(ListUpdates updates)
                 if (old->second == now)
                     continue;
                 cell->setFrame(old->second);
-                animateWithDuration(kRowAnimationDuration, [&] { cell->setFrame(now); });
+                animateWithDuration(kRowAnimationDuration, [&, &cell = cell] { cell->setFrame(now); });
             } else {
                 cell->setAlpha(0);
-                animateWithDuration(kRowAnimationDuration, [&] { cell->setAlpha(1); });
+                animateWithDuration(kRowAnimationDuration, [&cell = cell] { cell->setAlpha(1); });
             }
         }
     }

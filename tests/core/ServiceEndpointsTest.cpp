@@ -28,6 +28,15 @@ TEST(ServiceEndpoints, RefusesAddressesThatAreNotABareServer)
     for (const char* url : { "http://localhost", "https://example.test:443/", "http://[::1]:9000", "http://127.0.0.1:8080", "http://kinora-sim.test",
              "http://10.0.0.255" })
         EXPECT_TRUE(ServiceEndpoints::withOverride(url)) << url;
+
+    // The longest host there can be (four labels of 63 and one dot-separated, 253 in all)
+    // with the longest port; then a host of 200,000 letters, whose matching overflowed
+    // the stack (found with the video-link fuzzer).
+    const std::string label(63, 'a');
+    const std::string longest = "https://" + label + "." + label + "." + label + "." + std::string(61, 'b') + ":65535/";
+    EXPECT_TRUE(ServiceEndpoints::withOverride(longest));
+    EXPECT_FALSE(ServiceEndpoints::withOverride("https://" + label + "." + label + "." + label + "." + std::string(62, 'b') + ":65535/"));
+    EXPECT_FALSE(ServiceEndpoints::withOverride("http://" + std::string(200000, 'a')));
 }
 
 TEST(ServiceEndpoints, CurrentIsASnapshotThatALaterChangeLeavesAlone)

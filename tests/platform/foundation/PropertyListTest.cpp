@@ -109,6 +109,10 @@ TEST(PropertyList, RefusesMalformedDocuments)
         "<plist><integer>99999999999999999999</integer></plist>",
         "<plist><real>x</real></plist>",
         "<plist><date>yesterday</date></plist>",
+        // Outside what a Date holds (found by the property-list fuzzer): refused, not wrapped
+        // round into another date.
+        "<plist><date>0904-06-01T12:00:00Z</date></plist>",
+        "<plist><date>9999-12-31T23:59:59Z</date></plist>",
         "<plist><data>@@@</data></plist>",
         "<plist><unknown/></plist>",
         "<notplist><string>x</string></notplist>",
@@ -153,4 +157,9 @@ TEST(PropertyList, Base64AndDates)
     EXPECT_FALSE(base64Decode("Zm9v=x"));
     EXPECT_EQ(formatIsoDate(*parseIsoDate("2001-01-01T00:00:00Z")), "2001-01-01T00:00:00Z");
     EXPECT_FALSE(parseIsoDate("2001-01-01T00:00:00+02:00"));
+    // The first and last years a Date holds whole.
+    EXPECT_EQ(formatIsoDate(*parseIsoDate("1678-01-01T00:00:00Z")), "1678-01-01T00:00:00Z");
+    EXPECT_EQ(formatIsoDate(*parseIsoDate("2261-12-31T23:59:59Z")), "2261-12-31T23:59:59Z");
+    EXPECT_FALSE(parseIsoDate("1677-01-01T00:00:00Z"));
+    EXPECT_FALSE(parseIsoDate("2263-01-01T00:00:00Z"));
 }

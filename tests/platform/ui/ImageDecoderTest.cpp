@@ -65,6 +65,23 @@ TEST(ImageDecoderTest, APngWhoseTextChunkInflatesTo64MiBDecodesWithoutTheText)
     EXPECT_EQ((*decoded)->pixelWidth(), 1);
 }
 
+// Found by the picture fuzzer: one flipped bit makes a 3 x 2 PNG's text chunk announce
+// 1 GiB, which libpng allocated before finding the data gone. Ancillary chunks are now
+// skipped unread; the fuzzer's seed of these bytes (its malloc limit) guards the
+// allocation, this the answer.
+TEST(ImageDecoderTest, APngWhoseTextChunkAnnouncesAGibibyteIsRefusedAsCorrupt)
+{
+    static const char kBytes[] = "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x03\x00\x00\x00\x02\x10\x04\x00\x00\x00\x67\xed\x72\xd2"
+                                 "\x40\x00\x00\x11tEXtComment\x00thumbnail\x75\x13\x9b\x27\x00\x00\x00\x04gAMA\x00\x00\xb1\x8f\x0b\xfc\x61\x05"
+                                 "\x50\x00\x00\x00\x22IDAT\x78\xda\x63\x60\x60\x64\x62\x66\x61\x65\x63\xe7\xe0\xe4\xe2\x66\x48\x49\x4d\x4b"
+                                 "\xcf\xc8\xcc\xca\xce\xc9\xcd\xcb\x07\x00\x24\x28\x05\x35\x8d\xdb\x09\x6a\x00\x00\x00\x00IEND\xae\x42\x60\x82";
+    const std::string bytes(kBytes, sizeof kBytes - 1);
+    ASSERT_EQ(bytes.size(), 137u);
+    auto decoded = ImageDecoder::decode(bytesOf(bytes));
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().code(), ImageDecoder::Corrupt) << decoded.error().localizedDescription();
+}
+
 TEST(ImageDecoderTest, APngKeepsItsTransparencyPremultiplied)
 {
     const auto answer = sim::HostileImages::named("good.png");
