@@ -39,8 +39,7 @@ endif()
 option(KINORA_PRECOMPILED_HEADERS "Precompile the standard and test framework headers" ON)
 set(KINORA_STANDARD_HEADERS
   <algorithm> <atomic> <chrono> <cstdint> <filesystem> <functional> <map> <memory> <mutex>
-  <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map> <unordered_set>
-  <variant> <vector>)
+  <optional> <string> <string_view> <vector>)
 
 # The graphics libraries' pkg-config flags define _REENTRANT, and a precompiled header is used
 # only where such macros are the same as when it was made: define it everywhere (glibc no
