@@ -61,6 +61,8 @@ void YCSearchViewController::setSearchField(std::shared_ptr<SearchBar> field)
     m_searchField = std::move(field);
     m_searchField->setAccessibilityIdentifier("SearchField");
     m_searchField->setPlaceholder(localized("Search"));
+    // The navigation bar behind it shows through.
+    m_searchField->setBackgroundImage(nullptr);
     m_searchField->searchField()->setAutocapitalizationType(TextAutocapitalizationType::None);
     m_searchField->setDelegate(std::static_pointer_cast<SearchBarDelegate>(std::static_pointer_cast<YCSearchViewController>(shared_from_this())));
 }
