@@ -9,6 +9,8 @@
 #include "ui/chrome/KNTabBarController.h"
 #include "ui/chrome/YCSplashViewController.h"
 
+#include <utility>
+
 namespace kinora {
 
 using namespace platform::ui;
@@ -42,6 +44,9 @@ std::unique_ptr<KNWindowLaunch> KNWindowLaunch::start(std::shared_ptr<Window> wi
             return;
         delegate->setMainTabBarController(tabBar);
         splash->presentViewController(tabBar, false);
+        // Links that arrived during start-up open now that the search tab listens.
+        for (const auto& link : std::exchange(self->m_pendingLinks, {}))
+            YCApplication::shared().openURL(link);
     };
     launch->m_application = ApplicationLifetime::launch(std::move(options));
     if (!launch->m_application)
@@ -78,6 +83,11 @@ platform::Status KNWindowLaunch::openRoute(const std::string& route)
 
 bool KNWindowLaunch::openLink(const std::string& url)
 {
+    // Until start-up has made the tabs nobody would hear of the video: it waits for them.
+    if (!mainTabBarController() && YCApplication::videoIDOfLink(url)) {
+        m_pendingLinks.push_back(url);
+        return true;
+    }
     return YCApplication::shared().openURL(url);
 }
 

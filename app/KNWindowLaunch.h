@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kinora {
 
@@ -33,7 +34,8 @@ public:
     // known ones, a failure says the screen is not shown.
     enum class RouteError { Unknown = 2, NotShown = 1 };
     platform::Status openRoute(const std::string& route);
-    // A link handed to the application: a video link opens the video in the application.
+    // A link handed to the application: a video link opens the video in the application
+    // (after start-up, when it comes before).
     bool openLink(const std::string& url);
 
 private:
@@ -42,6 +44,7 @@ private:
     std::shared_ptr<platform::ui::Window> m_window;
     std::shared_ptr<YCSplashViewController> m_splash;
     std::unique_ptr<ApplicationLifetime> m_application;
+    std::vector<std::string> m_pendingLinks;
 };
 
 } // namespace kinora

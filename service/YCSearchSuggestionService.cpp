@@ -41,16 +41,22 @@ void YCSearchSuggestionService::loadSuggestionSearch(const std::string& text)
     // Counts the fetch until the thread has handed its answer on, however the job ends.
     ++s_inFlight;
     std::shared_ptr<void> counted(nullptr, [](void*) { --s_inFlight; });
-    m_workers.start([url = suggestionURL(text), delegate = m_delegate, timeLimit = m_timeLimit, counted = std::move(counted)](std::stop_token stop) {
+    const std::uint64_t number = ++*m_newest;
+    m_workers.start([url = suggestionURL(text), delegate = m_delegate, timeLimit = m_timeLimit, counted = std::move(counted), newest = m_newest,
+                        number](std::stop_token stop) {
+        const auto superseded = [&] { return stop.stop_requested() || newest->load() != number; };
         auto request = platform::net::HttpRequest::get(url);
         request.totalTimeout = timeLimit;
         platform::net::HttpSession session;
-        auto answer = session.perform(request, [&stop] { return stop.stop_requested(); });
+        auto answer = session.perform(request, superseded);
         std::optional<std::vector<std::string>> suggestions;
         if (answer && answer->isSuccess())
             suggestions = parseSuggestions(answer->body);
-        if (suggestions && !stop.stop_requested()) {
-            platform::RunLoop::performOnMain([delegate, list = std::move(*suggestions)] {
+        if (suggestions && !superseded()) {
+            // Checked again on the main thread: a newer request may have started since.
+            platform::RunLoop::performOnMain([delegate, list = std::move(*suggestions), newest, number] {
+                if (newest->load() != number)
+                    return;
                 if (auto receiver = delegate.lock())
                     receiver->didReceiveSuggestions(list);
             });

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +15,10 @@
 namespace kinora {
 
 // Fetches search suggestions while the user types. Each request runs on a thread of
-// its own, owned by the service, and hands its list to the delegate on the main thread,
-// in the order the answers come back; a failed or unreadable answer produces nothing at
-// all. Each request ends at the time limit at the latest. The delegate is held weakly:
+// its own, owned by the service, and hands its list to the delegate on the main thread.
+// A new request supersedes the ones before it: their transfers stop and their answers
+// are dropped, so a slow answer to an older text never replaces the suggestions of a
+// newer one. A failed or unreadable answer produces nothing at all. Each request ends at the time limit at the latest. The delegate is held weakly:
 // an answer for a delegate that is gone is dropped. Destroying the service stops its
 // requests (nothing more is delivered) and waits for their threads.
 class YCSearchSuggestionService {
@@ -47,6 +49,8 @@ public:
 private:
     std::weak_ptr<KNSearchSuggestionServiceDelegate> m_delegate;
     std::chrono::seconds m_timeLimit { platform::net::HttpSession::kSmallRequestTimeout };
+    // The number of the newest request; older requests see it change and give up.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_newest { std::make_shared<std::atomic<std::uint64_t>>(0) };
     static inline std::atomic<int> s_inFlight { 0 };
     // Last, so that its threads are joined before anything else goes.
     platform::WorkerThreads m_workers { "YCSearchSuggestionService" };

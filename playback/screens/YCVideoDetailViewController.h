@@ -71,6 +71,7 @@ public:
     void setVideo(std::shared_ptr<const platform::gdata::Entry>);
     const std::shared_ptr<const platform::gdata::Entry>& video() const { return m_video; }
     void setVideoID(std::string id) { m_videoID = std::move(id); }
+    const std::string& videoID() const { return m_videoID; }
     // Its title shows while the entry of its videoID is fetched.
     void setHistoryVideo(std::shared_ptr<const KNHistoryVideo> history) { m_historyVideo = std::move(history); }
     // Playlist mode: the playlist's entries play one after the other from the start index.

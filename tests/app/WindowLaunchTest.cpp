@@ -5,7 +5,9 @@
 #include "core/Preferences.h"
 #include "core/YCApplication.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/NavigationController.h"
+#include "playback/screens/YCVideoDetailViewController.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "ui/chrome/KNTabBarController.h"
 #include "ui/chrome/YCSplashViewController.h"
@@ -110,17 +112,50 @@ INSTANTIATE_TEST_SUITE_P(Routes, WindowRouteTest,
         RouteCase { "AnUnknownRoute", "nowhere", false, static_cast<long>(KNWindowLaunch::RouteError::Unknown), "" }),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
 
-TEST(WindowLaunchTest, AVideoLinkOpensInTheApplication)
+struct LinkCase {
+    std::string name;
+    UserInterfaceIdiom idiom;
+    // The link comes before start-up has made the tabs (`kinora URL` opening the window).
+    bool beforeStartUp;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowLinkTest : public ::testing::TestWithParam<LinkCase> { };
+
+TEST_P(WindowLinkTest, AVideoLinkOpensItsDetailScreenOnTheSearchTab)
 {
-    kinora::testing::UiTestEnvironment env;
+    const auto& c = GetParam();
+    kinora::testing::UiTestEnvironment env(c.idiom);
     YCAppDelegate::setSharedDelegate(nullptr);
     auto launch = KNWindowLaunch::start(env.driver->windowPointer(), DownloadManagerRole::KeepsRules);
     ASSERT_TRUE(launch);
-    std::vector<std::string> opened;
+    if (!c.beforeStartUp) {
+        env.driver->finishAnimations();
+        ASSERT_TRUE(launch->mainTabBarController());
+        // Another tab is in front when the link comes.
+        ASSERT_TRUE(launch->openRoute("featured").ok());
+        env.driver->finishAnimations();
+    } else {
+        ASSERT_FALSE(launch->mainTabBarController());
+    }
+    std::vector<std::string> posted;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(KNApplicationOpenVideoIDNotification,
-        [&](const platform::Notification& n) { opened.push_back(platform::Value(n.userInfo)["videoID"].stringValue()); });
+        [&](const platform::Notification& n) { posted.push_back(platform::Value(n.userInfo)["videoID"].stringValue()); });
     EXPECT_TRUE(launch->openLink("https://www.youtube.com/watch?v=abcdefghijk&feature=share"));
-    EXPECT_EQ(opened, std::vector<std::string> { "abcdefghijk" });
+    env.driver->finishAnimations();
+    env.driver->finishAnimations();
+    EXPECT_EQ(posted, std::vector<std::string> { "abcdefghijk" });
+    const auto stack = env.driver->navigationStack();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack.front()->storyboardIdentifier(), "YCSearchViewController");
+    auto detail = std::dynamic_pointer_cast<YCVideoDetailViewController>(stack.back());
+    ASSERT_TRUE(detail) << stack.back()->storyboardIdentifier();
+    EXPECT_EQ(detail->videoID(), "abcdefghijk");
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, WindowLinkTest,
+    ::testing::Values(LinkCase { "PhoneRunning", UserInterfaceIdiom::Phone, false }, LinkCase { "TabletRunning", UserInterfaceIdiom::Pad, false }),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
 } // namespace

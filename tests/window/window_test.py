@@ -379,6 +379,15 @@ def main():
         tab = session.settled("tab-clicked")
         expect_change(first, tab, "clicking a tab")
 
+        # A watch link given to a second `kinora` while this window runs opens that video's
+        # detail screen here (on the search tab), which starts playing it.
+        linked = json.loads(session.run_command("--json", "feed", "most_viewed", "--page-size", "3"))["entries"][0]["videoID"]
+        session.run_command("open", f"https://www.youtube.com/watch?v={linked}&feature=share")
+        wait_for(lambda: session.streams_asked(linked), f"a stream of the linked video {linked} to be asked for", limit=60.0)
+        print(f"ok: a watch link handed to the running window opens {linked}")
+        session.press_keys("alt+Left")
+        tab = session.settled("link-left")
+
         # Resizing relays out at the new size.
         session.xdotool("windowsize", session.window, str(width + 200), str(height + 100))
         wait_for(lambda: session.geometry()[2:] == (width + 200, height + 100), "the new window size")

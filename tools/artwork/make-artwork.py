@@ -290,6 +290,24 @@ def slider_thumb():
                        f'<circle cx="11.5" cy="11.5" r="3" fill="{RED}"/>')
 
 
+def search_bottom_line():
+    return svg(320, 3, f'<rect width="320" height="2" fill="{RED}"/><rect y="2" width="320" height="1" fill="#000000" opacity="0.25"/>')
+
+
+def red_checkmark():
+    return svg(20, 20, f'<path d="M4 10.5 L8.5 15 L16 5.5" fill="none" stroke="{RED}" stroke-width="2.5" '
+                       f'stroke-linecap="round" stroke-linejoin="round"/>')
+
+
+def subscribe_button():
+    return svg(100, 44, f'<rect x="3" y="8" width="94" height="28" rx="5" fill="#8e2a1f" stroke="#e07a6c" stroke-width="1"/>')
+
+
+def avatar_mask():
+    # Opaque where the avatar shows: a rounded square.
+    return svg(88, 88, '<rect width="88" height="88" rx="10" fill="#000000"/>')
+
+
 def main():
     write(IMAGES, "tab_bar_bg", bar(320, 49, "#4a4644", "#2a2726", "#5e5957"))
     write(IMAGES, "tab_bar_bg_ipad", bar(768, 56, "#4a4644", "#2a2726", "#5e5957"))
@@ -306,6 +324,10 @@ def main():
     for name, body in PLAYER_ICONS.items():
         write(IMAGES, name, icon(body))
     write(IMAGES, "av_player_slider_thumb", slider_thumb())
+    write(IMAGES, "search_navi_bar_bottom_line", search_bottom_line())
+    write(IMAGES, "table_cell_red_checkmark", red_checkmark())
+    write(IMAGES, "subscribe_bar_button", subscribe_button())
+    write(IMAGES, "account_thumbnail_defaul", avatar_mask())
 
     with open(os.path.join(ROOT, "resources", "region.plist"), "rb") as f:
         regions = plistlib.load(f)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/foundation/StringUtilities.h"
 #include "service/YCGDataServiceGoogleYoutube.h"
 #include "ui/browse/KNBrowseTables.h"
 #include "ui/browse/YCBaseTableFactory.h"
@@ -11,6 +12,13 @@
 #include "ui/browse/KNFeaturedViewController.h"
 #include "ui/browse/YCBaseCollectionViewController.h"
 #include "ui/browse/YCBaseTableViewController.h"
+#include "ui/browse/YCChannelDetaiViewController.h"
+#include "ui/browse/YCCommentEditViewController.h"
+#include "ui/browse/YCSearchFilterViewController.h"
+#include "ui/browse/YCSearchNavigationController.h"
+#include "ui/browse/YCSearchSuggestionViewController.h"
+#include "ui/browse/YCSearchViewController.h"
+#include "ui/browse/YCViewControllerFactory.h"
 #include "ui/browse/YMBrowseViewController.h"
 #include "ui/browse/YMCategoryBrowseViewController.h"
 #include "ui/chrome/KNRoutes.h"
@@ -32,6 +40,23 @@ std::shared_ptr<NavigationController> featuredNavigation(KNTabBarController& tab
     if (navigation)
         navigation->popToRootViewControllerAnimated(false);
     return navigation;
+}
+
+// The search screen of the search tab, selected, back at its first screen.
+std::shared_ptr<YCSearchViewController> searchScreen(KNTabBarController& tabBar)
+{
+    if (!tabBar.showTabWithScreenIdentifier(YCSearchViewController::kStoryboardIdentifier))
+        return nullptr;
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(tabBar.selectedViewController());
+    if (!navigation)
+        return nullptr;
+    for (const auto& screen : navigation->viewControllers())
+        if (auto search = std::dynamic_pointer_cast<YCSearchViewController>(screen)) {
+            navigation->popToViewController(search, false);
+            search->view();
+            return search;
+        }
+    return nullptr;
 }
 
 bool push(KNTabBarController& tabBar, const std::shared_ptr<ViewController>& screen)
@@ -58,7 +83,36 @@ void registerBrowseScenes()
         Storyboard::registerScene(storyboard, "KNCategoriesViewController", [] { return std::make_shared<KNCategoriesViewController>(); });
         Storyboard::registerScene(storyboard, "YMCategoryBrowseViewController", [] { return std::make_shared<YMCategoryBrowseViewController>(); });
         Storyboard::registerScene(storyboard, "YCBaseTableViewController", [] { return std::make_shared<YCBaseTableViewController>(); });
+        Storyboard::registerScene(storyboard, YCSearchNavigationController::kStoryboardIdentifier, [] {
+            auto navigation = std::make_shared<YCSearchNavigationController>();
+            // The search screen opens links before its tab was ever shown: it must know its
+            // navigation controller (and tab bar) from the start.
+            navigation->view();
+            return navigation;
+        });
+        Storyboard::registerScene(storyboard, YCSearchViewController::kStoryboardIdentifier, [] { return YCSearchViewController::make(); });
+        Storyboard::registerScene(storyboard, YCSearchSuggestionViewController::kStoryboardIdentifier, [] { return std::make_shared<YCSearchSuggestionViewController>(); });
+        Storyboard::registerScene(storyboard, YCSearchFilterViewController::kStoryboardIdentifier, [] { return std::make_shared<YCSearchFilterViewController>(); });
+        Storyboard::registerScene(storyboard, YCChannelDetaiViewController::kStoryboardIdentifier, [] { return std::make_shared<YCChannelDetaiViewController>(); });
     }
+    Storyboard::registerScene(KNScenes::kCommonStoryboardPhone, YCCommentEditViewController::kStoryboardIdentifier,
+        [] { return std::make_shared<YCCommentEditViewController>(); });
+    YCViewControllerFactory::setCommentFactory([](std::shared_ptr<const platform::gdata::Entry> video, std::shared_ptr<const platform::gdata::Entry> replyTo) -> std::shared_ptr<ViewController> {
+        if (!video)
+            return nullptr;
+        auto composer = YCCommentEditViewController::init();
+        composer->setVideo(std::move(video));
+        composer->setCommentToReply(std::move(replyTo));
+        return composer;
+    });
+    YCViewControllerFactory::setChannelFactory([](std::shared_ptr<const platform::gdata::Entry> channel, const std::string& userId) -> std::shared_ptr<ViewController> {
+        if (!channel && platform::trimmed(userId).empty())
+            return nullptr;
+        auto page = YCChannelDetaiViewController::init();
+        page->setChannel(std::move(channel));
+        page->setUserId(userId);
+        return page;
+    });
     Storyboard::registerScene(KNScenes::kCommonStoryboardPad, "YCBaseCollectionViewController", [] { return std::make_shared<YCBaseCollectionViewController>(); });
 
     KNRoutes::add({ "categories", "categories", [](KNTabBarController& tabBar, const std::string&) {
@@ -78,6 +132,20 @@ void registerBrowseScenes()
                            if (genre.code == code)
                                return push(tabBar, std::make_shared<YMBrowseViewController>(genre.name, genre.code));
                        return false;
+                   } });
+    // A search of the text, as the search button would run it (videos, default filters).
+    KNRoutes::add({ "search:", "search:TEXT", [](KNTabBarController& tabBar, const std::string& text) {
+                       auto search = searchScreen(tabBar);
+                       if (!search || !search->searchField() || platform::trimmed(text).empty())
+                           return false;
+                       search->searchField()->setText(text);
+                       search->resetFilters();
+                       search->search();
+                       return true;
+                   } });
+    KNRoutes::add({ "channel:", "channel:USER", [](KNTabBarController& tabBar, const std::string& user) {
+                       auto page = YCViewControllerFactory::newChannelDetailViewController(nullptr, user);
+                       return page && push(tabBar, page);
                    } });
     // Any list under the feed root as a video list (the stand-in's test feeds, for one).
     KNRoutes::add({ "feed:", "feed:PATH", [](KNTabBarController& tabBar, const std::string& path) {

@@ -10,6 +10,7 @@
 #include "service/YCFeedStringGenerator.h"
 #include "service/YCStringUtil.h"
 #include "ui/browse/YCBaseListViewController.h"
+#include "ui/browse/YCCommentEditViewController.h"
 #include "ui/browse/YCCommentTableViewCell.h"
 #include "ui/browse/YCViewControllerFactory.h"
 #include "ui/chrome/YCNavigationController.h"
@@ -142,6 +143,8 @@ void YCCommentListDelegate::commentWithReplyTo(std::shared_ptr<const platform::g
     auto list = listViewController();
     if (!composer || !list)
         return;
+    if (auto edit = std::dynamic_pointer_cast<YCCommentEditViewController>(composer))
+        edit->setListViewController(list);
     auto navigation = std::make_shared<YCNavigationController>(composer);
     navigation->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
     list->presentViewController(navigation, true);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 using kinora::YCSearchSuggestionService;
 
@@ -132,6 +133,81 @@ TEST_F(DrippingSuggestions, DestroyingTheServiceStopsItsRequest)
     EXPECT_EQ(YCSearchSuggestionService::fetchesInFlight(), 0);
     environment.mainLoop().runUntilIdle();
     EXPECT_TRUE(recorder->received.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in's first video title, lower-cased as its suggestions are.
+std::string titlePrefix(sim::Server& server, std::size_t length)
+{
+    std::string title;
+    server.withCatalogue([&](const sim::Catalogue& catalogue) { title = catalogue.videos().front().title; });
+    std::string prefix;
+    for (char c : title.substr(0, length))
+        prefix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return prefix;
+}
+
+class SupersededSuggestions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start().ok());
+        kinora::ServiceEndpoints::setCurrent(*kinora::ServiceEndpoints::withOverride(server.baseUrl()));
+    }
+    void TearDown() override
+    {
+        server.releaseHeldAnswers();
+        kinora::ServiceEndpoints::setCurrent({});
+    }
+
+    kinora::testing::AppEnvironment environment;
+    sim::Server server;
+};
+
+TEST_F(SupersededSuggestions, OnlyTheNewestOfHeldRequestsIsDelivered)
+{
+    const auto shorter = titlePrefix(server, 1);
+    const auto longer = titlePrefix(server, 3);
+    auto recorder = std::make_shared<Recorder>();
+    YCSearchSuggestionService service(recorder);
+    server.holdAnswers("/complete/search");
+    service.loadSuggestionSearch(shorter);
+    ASSERT_TRUE(kinora::testing::waitUntil([&] { return server.heldAnswerCount() >= 1; }));
+    service.loadSuggestionSearch(longer);
+    // The newer request reaches the server too before anything is let go.
+    ASSERT_TRUE(kinora::testing::waitUntil([&] {
+        const auto requests = server.requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/complete/search"; }) >= 2;
+    }));
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(environment.mainLoop().runUntil([] { return YCSearchSuggestionService::fetchesInFlight() == 0; }, std::chrono::seconds(20)));
+    environment.mainLoop().runUntilIdle();
+    ASSERT_EQ(recorder->received.size(), 1u);
+    ASSERT_FALSE(recorder->received[0].empty());
+    for (const auto& suggestion : recorder->received[0])
+        EXPECT_NE(suggestion.find(longer), std::string::npos) << suggestion;
+}
+
+TEST_F(SupersededSuggestions, AnAnswerWaitingForTheMainThreadIsDroppedOnceANewerRequestStarts)
+{
+    const auto first = titlePrefix(server, 2);
+    auto recorder = std::make_shared<Recorder>();
+    YCSearchSuggestionService service(recorder);
+    service.loadSuggestionSearch(first);
+    // The answer is in, queued for the main thread, which has not run yet.
+    ASSERT_TRUE(kinora::testing::waitUntil([] { return YCSearchSuggestionService::fetchesInFlight() == 0; }));
+    server.holdAnswers("/complete/search");
+    service.loadSuggestionSearch(first + "zzzz");
+    environment.mainLoop().runUntilIdle();
+    EXPECT_TRUE(recorder->received.empty());
+    server.releaseHeldAnswers();
+    ASSERT_TRUE(environment.mainLoop().runUntil([&] { return !recorder->received.empty(); }, std::chrono::seconds(20)));
+    environment.mainLoop().runUntilIdle();
+    // The newer text has no suggestions: the list is empty, not the older text's list.
+    EXPECT_EQ(recorder->received, std::vector<std::vector<std::string>> { {} });
 }
 
 } // namespace
