@@ -440,6 +440,13 @@ void YCVideoDetailPlayback::didFinishPlaying(const platform::Notification& notif
     if (error != notification.userInfo.end()) {
         const std::string* text = error->second.asString();
         const std::string message = text ? *text : std::string {};
+        bool overPicture = false;
+        tellView([&](auto& view) { overPicture = view.showsPlaybackErrorsOverPicture(); });
+        if (overPicture && m_player) {
+            savePosition(*m_player, m_playerVideo);
+            tellView([](auto& view) { view.setPlayerSpinnerRunning(false); });
+            return;
+        }
         removeMoviePlayerController();
         showAlert("Error_Playback_Failed", message);
         return;
@@ -467,15 +474,7 @@ void YCVideoDetailPlayback::removeMoviePlayerController()
     const auto played = std::exchange(m_playerVideo, std::nullopt);
     if (player->isFullscreen())
         player->setFullscreen(false, true);
-    // A player that never opened its media knows no position (it reads 0): the stored one
-    // stays, which is also where that player would have started.
-    if (played && m_history && player->hasOpenedMedia()) {
-        const double t = player->currentPlaybackTime();
-        const double d = player->duration();
-        // Within the last 2 % the next start is from the beginning; media of unknown
-        // length keeps its position.
-        m_history->updatePosition(d > 0.0 && t >= d * 0.98 ? 0.0 : t, *played);
-    }
+    savePosition(*player, played);
     tellView([&](auto& view) {
         view.removePlayer(player);
         view.setPlayerSpinnerRunning(false);
@@ -486,6 +485,29 @@ void YCVideoDetailPlayback::removeMoviePlayerController()
     m_playerTokens.clear();
     m_hasAutoFullscreened = false;
     player->stop();
+}
+
+void YCVideoDetailPlayback::savePosition(const YCMoviePlayerController& player, const std::optional<FeedVideoFields>& played)
+{
+    // A player that never opened its media knows no position (it reads 0): the stored one
+    // stays, which is also where that player would have started.
+    if (!played || !m_history || !player.hasOpenedMedia())
+        return;
+    const double t = player.currentPlaybackTime();
+    const double d = player.duration();
+    // Within the last 2 % the next start is from the beginning; media of unknown length
+    // keeps its position.
+    m_history->updatePosition(d > 0.0 && t >= d * 0.98 ? 0.0 : t, *played);
+}
+
+void YCVideoDetailPlayback::retryPlayback()
+{
+    if (!m_currentQualityInfo) {
+        tryToPlay();
+        return;
+    }
+    const auto record = *m_currentQualityInfo;
+    playWithVideoInfo(record);
 }
 
 std::vector<std::string> YCVideoDetailPlayback::qualitySelections() const
