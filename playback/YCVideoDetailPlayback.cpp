@@ -368,14 +368,24 @@ void YCVideoDetailPlayback::initMoviePlayerController(const std::string& url)
 void YCVideoDetailPlayback::updateNowPlaying()
 {
     platform::media::NowPlayingInfo info;
-    if (const auto shown = video())
+    if (const auto shown = video()) {
         info.title = shown->title;
+        info.artist = shown->author;
+        if (shown->duration > 0)
+            info.duration = static_cast<double>(shown->duration);
+        info.artworkUrl = shown->thumbnailUrl;
+        const auto endpoints = ServiceEndpoints::current();
+        info.url = endpoints.secureScheme + "://" + endpoints.webHost + "/watch?v=" + shown->videoID;
+    }
     if (playlistMode()) {
         info.albumTrackNumber = m_selectedRow.value_or(0);
         info.albumTrackCount = static_cast<int>(m_entries.size());
         info.album = *m_playlistTitle;
     }
-    platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
+    auto& center = platform::media::NowPlayingInfoCenter::defaultCenter();
+    center.setNowPlayingInfo(info);
+    if (m_player)
+        center.setPlayer(m_player->mediaPlayer());
 }
 
 void YCVideoDetailPlayback::publishPlaybackState()
@@ -481,6 +491,7 @@ void YCVideoDetailPlayback::removeMoviePlayerController()
     });
     stopLoading();
     platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(platform::media::NowPlayingInfo {});
+    platform::media::NowPlayingInfoCenter::defaultCenter().setPlayer({});
     platform::media::NowPlayingInfoCenter::defaultCenter().setPlaybackState(platform::media::NowPlayingState::Stopped);
     m_playerTokens.clear();
     m_hasAutoFullscreened = false;

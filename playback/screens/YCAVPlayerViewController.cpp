@@ -582,7 +582,11 @@ void YCAVPlayerViewController::updateNowPlayingInfo()
         info.artworkPath = thumbnail.substr(7);
     else if (!thumbnail.empty() && thumbnail.front() == '/')
         info.artworkPath = thumbnail;
-    platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
+    else
+        info.artworkUrl = thumbnail;
+    auto& center = platform::media::NowPlayingInfoCenter::defaultCenter();
+    center.setNowPlayingInfo(info);
+    center.setPlayer(m_player->avPlayer());
 }
 
 // Controls.

@@ -396,7 +396,7 @@ void PrintTo(const RemoteCase& c, std::ostream* out) { *out << c.name; }
 
 class RemoteControls : public ::testing::TestWithParam<RemoteCase> { };
 
-TEST_P(RemoteControls, OnlyToggleNextAndPreviousReachTheActivePlayer)
+TEST_P(RemoteControls, TheMediaKeysReachTheActivePlayer)
 {
     const auto& c = GetParam();
     kinora::testing::UiTestEnvironment env;
@@ -411,8 +411,8 @@ TEST_P(RemoteControls, OnlyToggleNextAndPreviousReachTheActivePlayer)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoteControls,
     ::testing::Values(RemoteCase { "toggle", 2, 103, { "playOrPause" } }, RemoteCase { "next", 2, 104, { "next" } },
-        RemoteCase { "previous", 2, 105, { "prev" } }, RemoteCase { "play", 2, 100, {} }, RemoteCase { "pause", 2, 101, {} },
-        RemoteCase { "stop", 2, 102, {} }, RemoteCase { "seekBackward", 2, 106, {} }, RemoteCase { "notRemote", 1, 103, {} }),
+        RemoteCase { "previous", 2, 105, { "prev" } }, RemoteCase { "play", 2, 100, { "play" } }, RemoteCase { "pause", 2, 101, { "pause" } },
+        RemoteCase { "stop", 2, 102, { "pause" } }, RemoteCase { "seekBackward", 2, 106, {} }, RemoteCase { "notRemote", 1, 103, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerScreenTest, AHiddenPlayerFollowsTheMediaKeysToTheEndOfItsQueue)
