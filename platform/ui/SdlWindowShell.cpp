@@ -6,13 +6,10 @@
 #include "platform/ui/VideoView.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 
 namespace platform::ui {
 
@@ -24,24 +21,6 @@ constexpr const char* kDomain = "SdlWindowShellErrorDomain";
 const char* scaleOverride() { return std::getenv("KINORA_SCALE"); }
 
 double unitsPerPoint() { return WindowShellCore::drawingScale(1, 1, scaleOverride()); }
-
-// The size the X server gives the window, in SDL's window units; none off X11.
-std::optional<std::pair<int, int>> x11WindowSize(SDL_Window* window)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return std::nullopt;
-    XWindowAttributes attributes {};
-    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
-        return std::nullopt;
-    return std::pair { attributes.width, attributes.height };
-#else
-    (void)window;
-    return std::nullopt;
-#endif
-}
 
 Key keyFor(SDL_Keycode sym)
 {
@@ -89,16 +68,6 @@ Key keyFor(SDL_Keycode sym)
         return Key::X;
     case SDLK_f:
         return Key::F;
-    case SDLK_SPACE:
-        return Key::Space;
-    case SDLK_j:
-        return Key::J;
-    case SDLK_k:
-        return Key::K;
-    case SDLK_l:
-        return Key::L;
-    case SDLK_m:
-        return Key::M;
     default:
         return Key::Other;
     }
@@ -152,12 +121,8 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     shell->m_sdlRenderer = SDL_CreateRenderer(shell->m_sdlWindow, -1, 0);
     if (!shell->m_sdlRenderer)
         return Error(kDomain, 3, std::string("The renderer could not be created: ") + SDL_GetError());
-    // The shell outlives the handler: its destructor removes it.
-    window->setFullscreenHandler([shell = shell.get()](bool fullscreen) {
-        SDL_SetWindowFullscreen(shell->m_sdlWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        // Without a window manager the request changes SDL's idea of the size and not the
-        // window; the layout follows what the window really is, in and out.
-        shell->syncSize();
+    window->setFullscreenHandler([sdlWindow = shell->m_sdlWindow](bool fullscreen) {
+        SDL_SetWindowFullscreen(sdlWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     });
     shell->m_wakeEventType = SDL_RegisterEvents(1);
     auto wake = std::make_shared<WakeState>();
@@ -239,11 +204,6 @@ void SdlWindowShell::syncSize()
     const double units = unitsPerPoint();
     // Drawable pixels per window unit (2 on Wayland at 200%), times the X11 override.
     const double scale = WindowShellCore::drawingScale(pixelWidth, width, nullptr) * units;
-    // SDL's size is what it asked for; on X11 the window's own is what shows.
-    if (const auto real = x11WindowSize(m_sdlWindow)) {
-        width = real->first;
-        height = real->second;
-    }
     ShellEvent event;
     event.type = ShellEvent::Type::Resized;
     event.size = { width / units, height / units };
