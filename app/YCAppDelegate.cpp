@@ -125,8 +125,17 @@ void YCAppDelegate::remoteControlReceivedWithEvent(const platform::mpris::Remote
     case Event::SubtypePreviousTrack:
         player->prev();
         break;
+    // A headset's or an applet's own Play, Pause and Stop reach the player too; stopping
+    // pauses, which keeps the place.
+    case Event::SubtypePlay:
+        player->play();
+        break;
+    case Event::SubtypePause:
+    case Event::SubtypeStop:
+        player->pause();
+        break;
     default:
-        break; // play, pause, stop and seeking are not obeyed
+        break;
     }
 }
 

@@ -368,14 +368,24 @@ void YCVideoDetailPlayback::initMoviePlayerController(const std::string& url)
 void YCVideoDetailPlayback::updateNowPlaying()
 {
     platform::media::NowPlayingInfo info;
-    if (const auto shown = video())
+    if (const auto shown = video()) {
         info.title = shown->title;
+        info.artist = shown->author;
+        if (shown->duration > 0)
+            info.duration = static_cast<double>(shown->duration);
+        info.artworkUrl = shown->thumbnailUrl;
+        const auto endpoints = ServiceEndpoints::current();
+        info.url = endpoints.secureScheme + "://" + endpoints.webHost + "/watch?v=" + shown->videoID;
+    }
     if (playlistMode()) {
         info.albumTrackNumber = m_selectedRow.value_or(0);
         info.albumTrackCount = static_cast<int>(m_entries.size());
         info.album = *m_playlistTitle;
     }
-    platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
+    auto& center = platform::media::NowPlayingInfoCenter::defaultCenter();
+    center.setNowPlayingInfo(info);
+    if (m_player)
+        center.setPlayer(m_player->mediaPlayer());
 }
 
 void YCVideoDetailPlayback::publishPlaybackState()
@@ -440,6 +450,13 @@ void YCVideoDetailPlayback::didFinishPlaying(const platform::Notification& notif
     if (error != notification.userInfo.end()) {
         const std::string* text = error->second.asString();
         const std::string message = text ? *text : std::string {};
+        bool overPicture = false;
+        tellView([&](auto& view) { overPicture = view.showsPlaybackErrorsOverPicture(); });
+        if (overPicture && m_player) {
+            savePosition(*m_player, m_playerVideo);
+            tellView([](auto& view) { view.setPlayerSpinnerRunning(false); });
+            return;
+        }
         removeMoviePlayerController();
         showAlert("Error_Playback_Failed", message);
         return;
@@ -467,25 +484,41 @@ void YCVideoDetailPlayback::removeMoviePlayerController()
     const auto played = std::exchange(m_playerVideo, std::nullopt);
     if (player->isFullscreen())
         player->setFullscreen(false, true);
-    // A player that never opened its media knows no position (it reads 0): the stored one
-    // stays, which is also where that player would have started.
-    if (played && m_history && player->hasOpenedMedia()) {
-        const double t = player->currentPlaybackTime();
-        const double d = player->duration();
-        // Within the last 2 % the next start is from the beginning; media of unknown
-        // length keeps its position.
-        m_history->updatePosition(d > 0.0 && t >= d * 0.98 ? 0.0 : t, *played);
-    }
+    savePosition(*player, played);
     tellView([&](auto& view) {
         view.removePlayer(player);
         view.setPlayerSpinnerRunning(false);
     });
     stopLoading();
     platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(platform::media::NowPlayingInfo {});
+    platform::media::NowPlayingInfoCenter::defaultCenter().setPlayer({});
     platform::media::NowPlayingInfoCenter::defaultCenter().setPlaybackState(platform::media::NowPlayingState::Stopped);
     m_playerTokens.clear();
     m_hasAutoFullscreened = false;
     player->stop();
+}
+
+void YCVideoDetailPlayback::savePosition(const YCMoviePlayerController& player, const std::optional<FeedVideoFields>& played)
+{
+    // A player that never opened its media knows no position (it reads 0): the stored one
+    // stays, which is also where that player would have started.
+    if (!played || !m_history || !player.hasOpenedMedia())
+        return;
+    const double t = player.currentPlaybackTime();
+    const double d = player.duration();
+    // Within the last 2 % the next start is from the beginning; media of unknown length
+    // keeps its position.
+    m_history->updatePosition(d > 0.0 && t >= d * 0.98 ? 0.0 : t, *played);
+}
+
+void YCVideoDetailPlayback::retryPlayback()
+{
+    if (!m_currentQualityInfo) {
+        tryToPlay();
+        return;
+    }
+    const auto record = *m_currentQualityInfo;
+    playWithVideoInfo(record);
 }
 
 std::vector<std::string> YCVideoDetailPlayback::qualitySelections() const

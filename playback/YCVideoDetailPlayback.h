@@ -56,6 +56,9 @@ public:
     virtual void movieFullscreenDidChange(bool) {}
     // This screen's player started: it takes the remote controls.
     virtual void becameActivePlayer() {}
+    // Whether a playback failure shows over the picture with a retry (the player stays);
+    // otherwise the player goes and an alert says why.
+    virtual bool showsPlaybackErrorsOverPicture() const { return false; }
 };
 
 // The player half of the video detail screen: finds an address for a video (the
@@ -117,6 +120,8 @@ public:
     void play(const std::optional<std::string>& url);
     void initMoviePlayerController(const std::string& url);
     void removeMoviePlayerController();
+    // After a failure shown over the picture: the same record again, from the position saved.
+    void retryPlayback();
 
     std::vector<std::string> qualitySelections() const;
     std::optional<std::string> currentQuality() const;
@@ -150,6 +155,7 @@ private:
     void onLoadStateChanged();
     void didFinishPlaying(const platform::Notification&);
     void stopLoading();
+    void savePosition(const YCMoviePlayerController&, const std::optional<FeedVideoFields>& played);
     void updateNowPlaying();
     // Whether this player plays, for the desktop's media controls.
     void publishPlaybackState();

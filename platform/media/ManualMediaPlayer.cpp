@@ -140,6 +140,7 @@ void ManualMediaPlayer::seek(double seconds)
     m_anchorPosition = seconds;
     m_anchor = now();
     scheduleBoundary();
+    notifySeek(seconds);
 }
 
 void ManualMediaPlayer::setVolume(float volume)

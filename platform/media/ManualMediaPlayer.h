@@ -30,6 +30,7 @@ public:
     double currentTime() const override;
     double duration() const override { return m_duration; }
     void seek(double seconds) override;
+    double bufferedTime() const override { return m_bufferedTime.value_or(m_duration); }
     float volume() const override { return m_volume; }
     void setVolume(float) override;
     void setVideoEnabled(bool enabled) override { m_videoEnabled = enabled; }
@@ -41,6 +42,8 @@ public:
     void failPlayback(Error);
     // How many seeks were asked for, for tests that check a seek did (not) happen.
     int seekCount() const { return m_seekCount; }
+    // What bufferedTime() says (by default the whole item is there).
+    void setBufferedTime(std::optional<double> seconds) { m_bufferedTime = seconds; }
 
 private:
     void open(std::uint64_t generation);
@@ -65,6 +68,7 @@ private:
     // Bumped on every item change so a pending open of an older item does nothing.
     std::uint64_t m_generation { 0 };
     int m_seekCount { 0 };
+    std::optional<double> m_bufferedTime;
     std::shared_ptr<const VideoFrame> m_frame;
     std::uint64_t m_frameSerial { 0 };
     std::shared_ptr<bool> m_alive { std::make_shared<bool>(true) };

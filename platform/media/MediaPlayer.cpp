@@ -63,6 +63,11 @@ void MediaPlayer::notifyItemDidFinish(const std::optional<Error>& error)
     forEachObserver([&](MediaPlayerObserver& o) { o.playerItemDidFinish(*this, error); });
 }
 
+void MediaPlayer::notifySeek(double seconds)
+{
+    forEachObserver([&](MediaPlayerObserver& o) { o.playerDidSeek(*this, seconds); });
+}
+
 void MediaPlayer::notifyNewFrame()
 {
     forEachObserver([&](MediaPlayerObserver& o) { o.playerHasNewFrame(*this); });

@@ -69,6 +69,9 @@ public:
     virtual double currentTime() const = 0;
     virtual double duration() const = 0;
     virtual void seek(double seconds) = 0;
+    // How far the media is loaded ahead: playing up to this time needs no more data
+    // (-1.0 unknown; a local file reads as its duration).
+    virtual double bufferedTime() const { return -1.0; }
 
     // 0 to 1.
     virtual float volume() const = 0;
@@ -96,6 +99,7 @@ protected:
     void notifyLoadState(unsigned);
     void notifyItemDidFinish(const std::optional<Error>&);
     void notifyNewFrame();
+    void notifySeek(double seconds);
 
 private:
     template <typename Call> void forEachObserver(Call&&);

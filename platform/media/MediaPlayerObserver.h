@@ -19,6 +19,8 @@ public:
     // The current item played to its end (no error) or stopped on a failure.
     virtual void playerItemDidFinish(MediaPlayer&, const std::optional<Error>&) {}
     virtual void playerHasNewFrame(MediaPlayer&) {}
+    // A seek was asked for (not the steps of scanning); seconds is where to.
+    virtual void playerDidSeek(MediaPlayer&, double /*seconds*/) {}
 };
 
 } // namespace platform::media

@@ -163,7 +163,7 @@ mpv_handle* createCore(const MpvCore::Options& options)
         mpv_terminate_destroy(handle);
         return nullptr;
     }
-    for (const char* name : { "time-pos", "duration" })
+    for (const char* name : { "time-pos", "duration", "demuxer-cache-time" })
         mpv_observe_property(handle, 0, name, MPV_FORMAT_DOUBLE);
     for (const char* name : { "paused-for-cache", "eof-reached" })
         mpv_observe_property(handle, 0, name, MPV_FORMAT_FLAG);

@@ -160,6 +160,9 @@ public:
         if (event.name == "time-pos") {
             if (url)
                 time = event.available ? std::max(0.0, event.number) : -1.0;
+        } else if (event.name == "demuxer-cache-time") {
+            if (url)
+                buffered = event.available ? event.number : -1.0;
         } else if (event.name == "duration") {
             if (url)
                 duration = event.available ? event.number : -1.0;
@@ -292,6 +295,7 @@ public:
     float volume { 1.0f };
     double time { -1.0 };
     double duration { -1.0 };
+    double buffered { -1.0 };
     std::optional<double> seekTarget;
     double lastSeek { -1.0 }; // of the current item, kept after the seek is done
     std::optional<double> pendingSeek;
@@ -340,6 +344,7 @@ void MpvMediaPlayer::replaceCurrentItem(const std::optional<std::string>& url)
     d.atEnd = false;
     d.time = -1.0;
     d.duration = -1.0;
+    d.buffered = -1.0;
     d.seekTarget.reset();
     d.pendingSeek.reset();
     d.lastSeek = -1.0;
@@ -403,6 +408,15 @@ double MpvMediaPlayer::currentTime() const
 
 double MpvMediaPlayer::duration() const { return m_impl->duration; }
 
+double MpvMediaPlayer::bufferedTime() const
+{
+    // A file read from disk has no cache ahead: all of it is there.
+    const auto& d = *m_impl;
+    if (d.buffered >= 0.0)
+        return d.buffered;
+    return d.url && d.url->starts_with("file:") ? d.duration : -1.0;
+}
+
 void MpvMediaPlayer::seek(double seconds)
 {
     auto& d = *m_impl;
@@ -411,11 +425,13 @@ void MpvMediaPlayer::seek(double seconds)
     seconds = std::max(0.0, seconds);
     if (!d.loaded) {
         d.pendingSeek = seconds;
+        notifySeek(seconds);
         return;
     }
     d.seekTarget = seconds;
     d.lastSeek = seconds;
     d.core.command({ "seek", std::to_string(seconds).c_str(), "absolute" });
+    notifySeek(seconds);
 }
 
 float MpvMediaPlayer::volume() const { return m_impl->volume; }

@@ -44,6 +44,7 @@ public:
     double currentTime() const override;
     double duration() const override;
     void seek(double seconds) override;
+    double bufferedTime() const override;
     float volume() const override;
     void setVolume(float) override;
     std::shared_ptr<const VideoFrame> currentFrame() const override;

@@ -26,6 +26,14 @@ void NowPlayingInfoCenter::setPlaybackState(NowPlayingState state)
     changed();
 }
 
+void NowPlayingInfoCenter::setPlayer(std::weak_ptr<MediaPlayer> player)
+{
+    if (!player.owner_before(m_player) && !m_player.owner_before(player) && !m_player.expired())
+        return;
+    m_player = std::move(player);
+    changed();
+}
+
 int NowPlayingInfoCenter::addListener(Listener listener)
 {
     m_listeners.emplace_back(m_nextId, std::move(listener));

@@ -3,12 +3,17 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerObserver.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/net/FileURL.h"
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -25,6 +30,8 @@ namespace {
 constexpr const char* kRootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* kErrorDomain = "MprisServiceErrorDomain";
+constexpr double kMinimumRate = 0.5;
+constexpr double kMaximumRate = 2.0;
 
 Error busError(const std::string& what, int negativeErrno)
 {
@@ -48,9 +55,30 @@ struct MprisService::State {
     std::atomic<bool> changed { false };
     int listener { 0 };
 
+    // Where the player was when the main thread last looked, and how it moves from there;
+    // the bus thread extrapolates Position from it on its own clock.
+    struct Progress {
+        bool hasPlayer { false };
+        double position { 0 };
+        double rate { 0 };
+        double lastRate { 1 }; // the rate to report while paused
+        double volume { 1 };
+        double duration { -1 };
+        std::chrono::steady_clock::time_point stamp {};
+    };
+
     std::mutex mutex;
     std::optional<media::NowPlayingInfo> info;
     media::NowPlayingState playbackState { media::NowPlayingState::Stopped };
+    Progress progress;
+    // A seek to announce (Seeked), in microseconds.
+    std::optional<std::int64_t> seeked;
+    bool progressChanged { false };
+
+    // Main thread only: the player watched for rate changes and seeks.
+    std::weak_ptr<State> self;
+    std::weak_ptr<media::MediaPlayer> watched;
+    std::shared_ptr<media::MediaPlayerObserver> watcher;
 
     ~State()
     {
@@ -67,6 +95,27 @@ struct MprisService::State {
     }
 
     void serve();
+
+    // Main thread: takes a new snapshot of the player (and watches a new one).
+    void refreshProgress(bool seekedNow);
+
+    std::int64_t positionNow()
+    {
+        std::lock_guard lock(mutex);
+        return positionLocked();
+    }
+    std::int64_t positionLocked() const
+    {
+        if (!progress.hasPlayer)
+            return 0;
+        double position = progress.position;
+        if (progress.rate != 0)
+            position += progress.rate * std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.stamp).count();
+        position = std::max(0.0, position);
+        if (progress.duration > 0)
+            position = std::min(position, progress.duration);
+        return std::int64_t(std::llround(position * 1e6));
+    }
 };
 
 namespace {
@@ -91,6 +140,135 @@ int replyEmpty(sd_bus_message* message)
     return sd_bus_reply_method_return(message, "");
 }
 
+// Acts on the player of what plays, on the main run loop (nothing when none plays), then
+// looks at it again: a volume or rate set here is seen at once.
+void withPlayer(State& state, std::function<void(media::MediaPlayer&)> action)
+{
+    RunLoop::performOnMain([weak = state.self, action = std::move(action)] {
+        const auto player = media::NowPlayingInfoCenter::defaultCenter().player();
+        if (!player)
+            return;
+        action(*player);
+        if (const auto alive = weak.lock())
+            alive->refreshProgress(false);
+    });
+}
+
+int methodSeek(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    std::int64_t offset = 0;
+    const int r = sd_bus_message_read(message, "x", &offset);
+    if (r < 0)
+        return r;
+    withPlayer(stateOf(userdata), [offset](media::MediaPlayer& player) {
+        if (player.duration() <= 0)
+            return;
+        const double target = std::max(0.0, player.currentTime()) + double(offset) / 1e6;
+        player.seek(std::clamp(target, 0.0, player.duration()));
+    });
+    return replyEmpty(message);
+}
+
+std::string trackIdOf(const media::NowPlayingInfo& info)
+{
+    return "/org/kinora/queue/" + std::to_string(std::max(info.albumTrackNumber, 0));
+}
+
+int methodSetPosition(sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    const char* track = nullptr;
+    std::int64_t position = 0;
+    const int r = sd_bus_message_read(message, "ox", &track, &position);
+    if (r < 0)
+        return r;
+    auto& state = stateOf(userdata);
+    bool current = false;
+    {
+        std::lock_guard lock(state.mutex);
+        current = state.info && trackIdOf(*state.info) == track;
+    }
+    // A position for another track, or outside this one, is ignored, as the interface says.
+    if (current && position >= 0) {
+        withPlayer(state, [position](media::MediaPlayer& player) {
+            const double seconds = double(position) / 1e6;
+            if (player.duration() > 0 && seconds <= player.duration())
+                player.seek(seconds);
+        });
+    }
+    return replyEmpty(message);
+}
+
+int getPosition(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "x", stateOf(userdata).positionNow());
+}
+
+int getRate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto& state = stateOf(userdata);
+    std::lock_guard lock(state.mutex);
+    const double rate = state.progress.rate != 0 ? state.progress.rate : state.progress.lastRate;
+    // Scanning runs faster than the rates offered; it reads as the fastest.
+    return sd_bus_message_append(reply, "d", std::clamp(rate, kMinimumRate, kMaximumRate));
+}
+
+int getVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto& state = stateOf(userdata);
+    std::lock_guard lock(state.mutex);
+    return sd_bus_message_append(reply, "d", state.progress.volume);
+}
+
+int getCanSeek(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto& state = stateOf(userdata);
+    std::lock_guard lock(state.mutex);
+    return sd_bus_message_append(reply, "b", state.progress.hasPlayer && state.progress.duration > 0 ? 1 : 0);
+}
+
+int getMinimumRate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "d", kMinimumRate);
+}
+
+int getMaximumRate(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
+{
+    return sd_bus_message_append(reply, "d", kMaximumRate);
+}
+
+int setVolume(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void* userdata, sd_bus_error*)
+{
+    double volume = 0;
+    const int r = sd_bus_message_read(value, "d", &volume);
+    if (r < 0)
+        return r;
+    if (!std::isfinite(volume))
+        return -EINVAL;
+    volume = std::clamp(volume, 0.0, 1.0);
+    withPlayer(stateOf(userdata), [volume](media::MediaPlayer& player) { player.setVolume(float(volume)); });
+    return 0;
+}
+
+int setRate(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void* userdata, sd_bus_error*)
+{
+    double rate = 0;
+    const int r = sd_bus_message_read(value, "d", &rate);
+    if (r < 0)
+        return r;
+    if (!std::isfinite(rate))
+        return -EINVAL;
+    // Zero would be a pause; the interface asks for Pause for that.
+    if (rate == 0)
+        return 0;
+    rate = std::clamp(rate, kMinimumRate, kMaximumRate);
+    withPlayer(stateOf(userdata), [rate](media::MediaPlayer& player) {
+        // A paused player keeps its pause; the rate applies while it plays.
+        if (player.rate() != 0.0f)
+            player.setRate(float(rate));
+    });
+    return 0;
+}
+
 int methodNoEffect(sd_bus_message* message, void*, sd_bus_error*)
 {
     return replyEmpty(message);
@@ -105,16 +283,6 @@ template <int Subtype> int methodCommand(sd_bus_message* message, void* userdata
 template <bool Value> int getBool(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
 {
     return sd_bus_message_append(reply, "b", Value ? 1 : 0);
-}
-
-int getOne(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
-{
-    return sd_bus_message_append(reply, "d", 1.0);
-}
-
-int getZeroPosition(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
-{
-    return sd_bus_message_append(reply, "x", std::int64_t { 0 });
 }
 
 int getIdentity(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*)
@@ -175,7 +343,7 @@ int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
         return r;
     if (state.info && state.playbackState != media::NowPlayingState::Stopped) {
         const auto& info = *state.info;
-        const std::string trackId = "/org/kinora/queue/" + std::to_string(std::max(info.albumTrackNumber, 0));
+        const std::string trackId = trackIdOf(info);
         r = appendEntry(reply, "mpris:trackid", "o", trackId.c_str());
         if (r >= 0)
             r = appendEntry(reply, "xesam:title", "s", info.title.c_str());
@@ -188,10 +356,15 @@ int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
         // MPRIS names no field for the length of the queue; this one is ours.
         if (r >= 0 && info.albumTrackCount > 0)
             r = appendEntry(reply, "kinora:trackCount", "i", std::int32_t(info.albumTrackCount));
-        if (r >= 0 && info.duration >= 0)
-            r = appendEntry(reply, "mpris:length", "x", std::int64_t(info.duration * 1e6));
+        const double length = info.duration >= 0 ? info.duration : state.progress.hasPlayer ? state.progress.duration : -1;
+        if (r >= 0 && length >= 0)
+            r = appendEntry(reply, "mpris:length", "x", std::int64_t(std::llround(length * 1e6)));
         if (r >= 0 && !info.artworkPath.empty())
             r = appendEntry(reply, "mpris:artUrl", "s", net::fileURLOfPath(info.artworkPath).c_str());
+        else if (r >= 0 && !info.artworkUrl.empty())
+            r = appendEntry(reply, "mpris:artUrl", "s", info.artworkUrl.c_str());
+        if (r >= 0 && !info.url.empty())
+            r = appendEntry(reply, "xesam:url", "s", info.url.c_str());
         if (r < 0)
             return r;
     }
@@ -224,21 +397,23 @@ const sd_bus_vtable kPlayerVtable[] = {
     SD_BUS_METHOD("PlayPause", "", "", methodCommand<RemoteControlEvent::SubtypeTogglePlayPause>, kUnprivileged),
     SD_BUS_METHOD("Stop", "", "", methodCommand<RemoteControlEvent::SubtypeStop>, kUnprivileged),
     SD_BUS_METHOD("Play", "", "", methodCommand<RemoteControlEvent::SubtypePlay>, kUnprivileged),
-    SD_BUS_METHOD("Seek", "x", "", methodNoEffect, kUnprivileged),
-    SD_BUS_METHOD("SetPosition", "ox", "", methodNoEffect, kUnprivileged),
+    SD_BUS_METHOD("Seek", "x", "", methodSeek, kUnprivileged),
+    SD_BUS_METHOD("SetPosition", "ox", "", methodSetPosition, kUnprivileged),
     SD_BUS_METHOD("OpenUri", "s", "", methodNoEffect, kUnprivileged),
+    SD_BUS_SIGNAL("Seeked", "x", 0),
     SD_BUS_PROPERTY("PlaybackStatus", "s", getPlaybackStatus, 0, kEmits),
-    SD_BUS_PROPERTY("Rate", "d", getOne, 0, kConst),
+    SD_BUS_WRITABLE_PROPERTY("Rate", "d", getRate, setRate, 0, kEmits | kUnprivileged),
     SD_BUS_PROPERTY("Metadata", "a{sv}", getMetadata, 0, kEmits),
-    SD_BUS_PROPERTY("Volume", "d", getOne, 0, kConst),
-    SD_BUS_PROPERTY("Position", "x", getZeroPosition, 0, 0),
-    SD_BUS_PROPERTY("MinimumRate", "d", getOne, 0, kConst),
-    SD_BUS_PROPERTY("MaximumRate", "d", getOne, 0, kConst),
+    SD_BUS_WRITABLE_PROPERTY("Volume", "d", getVolume, setVolume, 0, kEmits | kUnprivileged),
+    // Changes of Position are announced by Seeked alone, as the interface says.
+    SD_BUS_PROPERTY("Position", "x", getPosition, 0, 0),
+    SD_BUS_PROPERTY("MinimumRate", "d", getMinimumRate, 0, kConst),
+    SD_BUS_PROPERTY("MaximumRate", "d", getMaximumRate, 0, kConst),
     SD_BUS_PROPERTY("CanGoNext", "b", getHasItem, 0, kEmits),
     SD_BUS_PROPERTY("CanGoPrevious", "b", getHasItem, 0, kEmits),
     SD_BUS_PROPERTY("CanPlay", "b", getHasItem, 0, kEmits),
     SD_BUS_PROPERTY("CanPause", "b", getHasItem, 0, kEmits),
-    SD_BUS_PROPERTY("CanSeek", "b", getBool<false>, 0, kConst),
+    SD_BUS_PROPERTY("CanSeek", "b", getCanSeek, 0, kEmits),
     SD_BUS_PROPERTY("CanControl", "b", getBool<true>, 0, kConst),
     SD_BUS_VTABLE_END,
 };
@@ -256,6 +431,67 @@ int pollTimeout(sd_bus* bus)
 
 } // namespace
 
+namespace {
+
+// Tells the service of every rate change, seek and end of the player of what plays.
+class PlayerWatcher final : public media::MediaPlayerObserver {
+public:
+    explicit PlayerWatcher(std::weak_ptr<State> state) : m_state(std::move(state)) {}
+
+    void playerStatusDidChange(media::MediaPlayer&, media::PlayerStatus) override { refresh(false); }
+    void playerRateDidChange(media::MediaPlayer&, float) override { refresh(false); }
+    void playerItemDidFinish(media::MediaPlayer&, const std::optional<Error>&) override { refresh(false); }
+    void playerDidSeek(media::MediaPlayer&, double) override { refresh(true); }
+
+private:
+    void refresh(bool seeked)
+    {
+        if (const auto state = m_state.lock())
+            state->refreshProgress(seeked);
+    }
+    std::weak_ptr<State> m_state;
+};
+
+} // namespace
+
+void MprisService::State::refreshProgress(bool seekedNow)
+{
+    const auto player = media::NowPlayingInfoCenter::defaultCenter().player();
+    if (player != watched.lock()) {
+        if (const auto old = watched.lock(); old && watcher)
+            old->removeObserver(watcher.get());
+        watched = player;
+        watcher.reset();
+        if (player) {
+            watcher = std::make_shared<PlayerWatcher>(self);
+            player->addObserver(watcher);
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        Progress next;
+        next.lastRate = progress.lastRate;
+        if (player) {
+            next.hasPlayer = true;
+            next.position = std::max(0.0, player->currentTime());
+            next.rate = player->rate();
+            if (next.rate > 0)
+                next.lastRate = next.rate;
+            next.volume = player->volume();
+            next.duration = player->duration();
+            next.stamp = std::chrono::steady_clock::now();
+        }
+        if (next.hasPlayer != progress.hasPlayer || next.rate != progress.rate || next.volume != progress.volume
+            || (next.duration > 0) != (progress.duration > 0))
+            progressChanged = true;
+        progress = next;
+        if (seekedNow)
+            seeked = std::int64_t(std::llround(next.position * 1e6));
+    }
+    changed = true;
+    wake();
+}
+
 void MprisService::State::serve()
 {
     while (!stopping) {
@@ -264,8 +500,19 @@ void MprisService::State::serve()
         if (r < 0)
             break; // the bus went away; the controls are simply gone
         if (changed.exchange(false)) {
+            std::optional<std::int64_t> seekedTo;
+            bool progressMoved = false;
+            {
+                std::lock_guard lock(mutex);
+                seekedTo = std::exchange(seeked, std::nullopt);
+                progressMoved = std::exchange(progressChanged, false);
+            }
             sd_bus_emit_properties_changed(bus, kObjectPath, kPlayerInterface, "PlaybackStatus", "Metadata", "CanGoNext",
                 "CanGoPrevious", "CanPlay", "CanPause", nullptr);
+            if (progressMoved)
+                sd_bus_emit_properties_changed(bus, kObjectPath, kPlayerInterface, "Rate", "Volume", "CanSeek", nullptr);
+            if (seekedTo)
+                sd_bus_emit_signal(bus, kObjectPath, kPlayerInterface, "Seeked", "x", *seekedTo);
             sd_bus_flush(bus);
         }
         pollfd fds[2] = { { sd_bus_get_fd(bus), short(sd_bus_get_events(bus)), 0 }, { wakeUp.get(), POLLIN, 0 } };
@@ -329,11 +576,12 @@ MprisService::MprisService(std::shared_ptr<State> state)
             state->info = center.nowPlayingInfo();
             state->playbackState = center.playbackState();
         }
-        state->changed = true;
-        state->wake();
+        state->refreshProgress(false);
     };
+    m_state->self = m_state;
     update();
     m_state->changed = false;
+    m_state->progressChanged = false;
     m_state->listener = center.addListener(update);
     m_state->thread = std::thread([state = m_state.get()] { state->serve(); });
 }
@@ -341,6 +589,8 @@ MprisService::MprisService(std::shared_ptr<State> state)
 MprisService::~MprisService()
 {
     media::NowPlayingInfoCenter::defaultCenter().removeListener(m_state->listener);
+    if (const auto player = m_state->watched.lock(); player && m_state->watcher)
+        player->removeObserver(m_state->watcher.get());
     m_state->stopping = true;
     m_state->wake();
     if (m_state->thread.joinable())

@@ -12,9 +12,11 @@ namespace platform::mpris {
 // The application's face on the desktop's media controls: the MPRIS 2 interfaces
 // (org.mpris.MediaPlayer2 and its .Player) at /org/mpris/MediaPlayer2 on the session bus.
 // Play/pause, next, previous, play, pause and stop reach the handler as remote-control
-// events on the main run loop; seeking and opening addresses are answered without effect.
-// What plays and whether it plays come from NowPlayingInfoCenter. The bus is served on a
-// thread of its own; create and destroy the service on the main thread.
+// events on the main run loop; seeking, the position, the volume and the rate act on the
+// player NowPlayingInfoCenter names (on the main run loop), and each seek is announced with
+// Seeked. Opening addresses is answered without effect. What plays and whether it plays
+// come from NowPlayingInfoCenter. The bus is served on a thread of its own; create and
+// destroy the service on the main thread.
 class MprisService {
 public:
     using Handler = std::function<void(const RemoteControlEvent&)>;

@@ -68,6 +68,16 @@ Key keyFor(SDL_Keycode sym)
         return Key::X;
     case SDLK_f:
         return Key::F;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_j:
+        return Key::J;
+    case SDLK_k:
+        return Key::K;
+    case SDLK_l:
+        return Key::L;
+    case SDLK_m:
+        return Key::M;
     default:
         return Key::Other;
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/PointerResponder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
@@ -499,7 +500,43 @@ bool Window::scrollWithKey(Key key)
 
 // Wheel and pointer -------------------------------------------------------------------
 
-void Window::pointerMoved(Point location) { m_pointer = location; }
+void Window::pointerMoved(Point location)
+{
+    m_pointer = location;
+    const auto keep = shared_from_this();
+    updateHover(hitTest(location, nullptr), location);
+}
+
+void Window::pointerLeft()
+{
+    m_pointer.reset();
+    const auto keep = shared_from_this();
+    updateHover(nullptr, std::nullopt);
+}
+
+void Window::updateHover(const std::shared_ptr<View>& hit, std::optional<Point> location)
+{
+    std::vector<std::shared_ptr<View>> chain;
+    for (auto v = hit; v; v = v->superview())
+        if (dynamic_cast<PointerResponder*>(v.get()))
+            chain.push_back(v);
+    std::vector<std::shared_ptr<View>> before;
+    for (const auto& weak : std::exchange(m_hovered, {}))
+        if (auto v = weak.lock())
+            before.push_back(std::move(v));
+    for (const auto& v : chain)
+        m_hovered.push_back(v);
+    for (const auto& v : before)
+        if (std::find(chain.begin(), chain.end(), v) == chain.end())
+            dynamic_cast<PointerResponder*>(v.get())->pointerExited();
+    for (const auto& v : chain) {
+        auto* responder = dynamic_cast<PointerResponder*>(v.get());
+        if (std::find(before.begin(), before.end(), v) == before.end())
+            responder->pointerEntered();
+        if (location)
+            responder->pointerMoved(*location);
+    }
+}
 
 bool Window::scrollWheel(Point location, double dx, double dy)
 {
@@ -509,6 +546,8 @@ bool Window::scrollWheel(Point location, double dx, double dy)
     // The innermost scroll view that can still move that way takes the scroll; at its
     // end the next one out does (a horizontal shelf inside a vertical list).
     for (auto v = hit; v; v = v->superview()) {
+        if (auto* responder = dynamic_cast<PointerResponder*>(v.get()); responder && responder->wheelScrolled(dx, dy))
+            return true;
         auto* scroll = dynamic_cast<ScrollView*>(v.get());
         if (scroll && scroll->scrollBy({ dx, dy }))
             return true;

@@ -82,9 +82,10 @@ public:
     // The focus ring's rectangle in window coordinates.
     std::optional<Rect> focusRingRect() const;
 
-    // The pointer over the window (no button needed), for the wheel and the keyboard.
+    // The pointer over the window (no button needed), for the wheel and the keyboard; the
+    // PointerResponder views under it hear it enter, move and leave.
     void pointerMoved(Point);
-    void pointerLeft() { m_pointer.reset(); }
+    void pointerLeft();
     // A wheel or touchpad scroll at a point: moves the innermost scroll view there that
     // can move that way, by delta points (positive towards the content's end). Never
     // touches: a control under the pointer is not pressed. Returns whether it scrolled.
@@ -125,6 +126,7 @@ private:
     bool scrollWithKey(Key);
     ScrollView* keyboardScrollView() const;
     void damageFocusRing();
+    void updateHover(const std::shared_ptr<View>& hit, std::optional<Point> location);
 
     std::shared_ptr<ViewController> m_rootViewController;
     std::vector<Rect> m_damage;
@@ -136,6 +138,8 @@ private:
     int m_lastTapCount { 0 };
     std::weak_ptr<View> m_keyboardFocus;
     std::optional<Point> m_pointer;
+    // The PointerResponder views under the pointer, innermost first.
+    std::vector<std::weak_ptr<View>> m_hovered;
     KeyHandler m_keyHandler;
     std::function<void(bool)> m_fullscreenHandler;
     bool m_fullscreen { false };

@@ -17,6 +17,7 @@
 #include "platform/ui/ScrubbingSlider.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Window.h"
 #include "playback/YCActivePlayer.h"
 #include "playback/YCPlaybackNotifications.h"
 #include "service/YCStringUtil.h"
@@ -24,6 +25,7 @@
 #include "ui/chrome/YZAsyncImageLoadOperationDelegate.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -425,10 +427,87 @@ void YCAVPlayerViewController::viewWillAppear(bool)
     showControls();
 }
 
+void YCAVPlayerViewController::viewDidAppear(bool)
+{
+    if (auto* window = view()->window()) {
+        window->setKeyHandler([weak = std::weak_ptr<YCAVPlayerViewController>(self())](Key key, unsigned modifiers) {
+            const auto me = weak.lock();
+            return me && me->handleKey(key, modifiers);
+        });
+    }
+}
+
 void YCAVPlayerViewController::viewWillDisappear(bool)
 {
     endTimerToHideControls();
     cancelTimerToSpeedUp();
+    if (auto* window = view()->window())
+        window->setKeyHandler({});
+}
+
+bool YCAVPlayerViewController::handleKey(Key key, unsigned modifiers)
+{
+    if (modifiers != KeyModifierNone)
+        return false;
+    const double now = m_player->currentTime();
+    const double duration = m_player->duration();
+    auto seekTo = [&](double seconds) {
+        seconds = std::max(0.0, duration > 0 ? std::min(seconds, duration) : seconds);
+        m_player->setCurrentTime(seconds);
+        playerControllerDidChangeCurrentTime(*m_player, seconds);
+    };
+    const float volume = m_player->avPlayer()->volume();
+    switch (key) {
+    case Key::Space:
+    case Key::K:
+        playOrPause();
+        break;
+    case Key::Left:
+        seekTo(now - 5);
+        break;
+    case Key::Right:
+        seekTo(now + 5);
+        break;
+    case Key::J:
+        seekTo(now - 10);
+        break;
+    case Key::L:
+        seekTo(now + 10);
+        break;
+    case Key::Home:
+        seekTo(0);
+        break;
+    case Key::End:
+        if (duration > 0)
+            seekTo(duration);
+        break;
+    case Key::Up:
+        setVolumeFromKeys(volume + 0.05f);
+        break;
+    case Key::Down:
+        setVolumeFromKeys(volume - 0.05f);
+        break;
+    case Key::M:
+        if (volume > 0.0f) {
+            m_volumeBeforeMute = volume;
+            setVolumeFromKeys(0.0f);
+        } else {
+            setVolumeFromKeys(m_volumeBeforeMute > 0.0f ? m_volumeBeforeMute : 1.0f);
+        }
+        break;
+    default:
+        return false;
+    }
+    showControls();
+    return true;
+}
+
+void YCAVPlayerViewController::setVolumeFromKeys(float volume)
+{
+    volume = std::clamp(std::round(volume * 100.0f) / 100.0f, 0.0f, 1.0f);
+    m_player->avPlayer()->setVolume(volume);
+    m_volumnControl->setValue(volume);
+    platform::NotificationCenter::defaultCenter().post(kSystemVolumeDidChangeNotification, this);
 }
 
 void YCAVPlayerViewController::viewWillLayoutSubviews()
@@ -503,7 +582,11 @@ void YCAVPlayerViewController::updateNowPlayingInfo()
         info.artworkPath = thumbnail.substr(7);
     else if (!thumbnail.empty() && thumbnail.front() == '/')
         info.artworkPath = thumbnail;
-    platform::media::NowPlayingInfoCenter::defaultCenter().setNowPlayingInfo(info);
+    else
+        info.artworkUrl = thumbnail;
+    auto& center = platform::media::NowPlayingInfoCenter::defaultCenter();
+    center.setNowPlayingInfo(info);
+    center.setPlayer(m_player->avPlayer());
 }
 
 // Controls.

@@ -4,6 +4,7 @@
 #include "cache/YCAVPlayerVideo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/Key.h"
 #include "platform/ui/ViewController.h"
 #include "playback/YCAVPlayerController.h"
 #include "playback/YCAVPlayerControllerDelegate.h"
@@ -75,7 +76,11 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // The keys of the online player where they fit: space and K play/pause, Left/Right
+    // 5 s, J/L 10 s, Home/End, Up/Down the volume, M mute. Returns whether it took the key.
+    bool handleKey(platform::ui::Key, unsigned modifiers);
     void viewWillLayoutSubviews() override;
     unsigned supportedInterfaceOrientations() const override;
     void didRotateFromInterfaceOrientation(platform::ui::InterfaceOrientation from) override;
@@ -107,6 +112,7 @@ private:
     void showCarouselEntry(int index);
     void layoutCarousel();
 
+    void setVolumeFromKeys(float);
     void startTimerToHideControls();
     void endTimerToHideControls();
     void resetTimerToHideControls();
@@ -141,6 +147,8 @@ private:
     platform::Timer m_timerToDoubleRate;
     platform::Timer m_resumeInBackground;
     bool m_scrubbing { false };
+    // The volume to come back to when unmuted.
+    float m_volumeBeforeMute { 1.0f };
     bool m_showCoverFlows { false };
     bool m_statusBarHidden { false };
     bool m_stopped { false };

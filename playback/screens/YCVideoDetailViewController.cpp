@@ -16,13 +16,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MoviePlayerView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/VideoView.h"
 #include "platform/ui/Window.h"
 #include "playback/YCActivePlayer.h"
 #include "playback/screens/YCVideoInfoViewController.h"
@@ -380,6 +380,10 @@ bool YCVideoDetailViewController::handleKey(Key key, unsigned modifiers)
     const auto& player = m_playback->moviePlayerController();
     if (!player || modifiers != KeyModifierNone)
         return false;
+    // Letters and arrows belong to the text being typed (a comment).
+    auto* window = view()->window();
+    if (window && window->editableFirstResponder() && key != Key::Escape)
+        return false;
     if (key == Key::F) {
         toggleFullscreen();
         return true;
@@ -388,18 +392,22 @@ bool YCVideoDetailViewController::handleKey(Key key, unsigned modifiers)
         player->setFullscreen(false, true);
         return true;
     }
-    return false;
+    return m_playerView && m_playerView->handleKey(key, modifiers);
 }
 
 void YCVideoDetailViewController::toggleFullscreen()
 {
     if (const auto& player = m_playback->moviePlayerController())
         player->setFullscreen(!player->isFullscreen(), true);
+    if (m_playerView)
+        m_playerView->showControls();
 }
 
 void YCVideoDetailViewController::movieFullscreenDidChange(bool fullscreen)
 {
     MovieFullscreen::set(fullscreen);
+    if (m_playerView)
+        m_playerView->setControlStyle(fullscreen ? MovieControlStyle::Fullscreen : MovieControlStyle::Embedded);
     if (fullscreen) {
         auto* window = view()->window();
         if (!window || m_fullscreenWindow)
@@ -460,8 +468,8 @@ void YCVideoDetailViewController::applyLayout(Size size, Rect player, Rect segme
 
     const Rect area { 0, 0, player.width(), player.height() };
     m_imageView->setFrame(area);
-    if (m_videoView)
-        m_videoView->setFrame(area);
+    if (m_playerView)
+        m_playerView->setFrame(area);
     m_playButton->setFrame({ area.midX() - 36, area.midY() - 36, 72, 72 });
     m_spinner->setFrame({ area.midX() - 20, area.midY() - 20, 40, 40 });
     m_playerSpinner->setFrame({ area.midX() - 20, area.midY() - 20, 40, 40 });
@@ -513,36 +521,63 @@ void YCVideoDetailViewController::setPlayerSpinnerRunning(bool running)
         m_playerSpinner->stopAnimating();
 }
 
-void YCVideoDetailViewController::setToolbarAlpha(double alpha) { m_buttonsToolBar->setAlpha(alpha); }
+void YCVideoDetailViewController::setToolbarAlpha(double alpha)
+{
+    // Over a player the toolbar shows and hides with the player's controls; this only
+    // takes it away (full screen) or gives it back.
+    m_buttonsToolBar->setHidden(alpha <= 0);
+    if (!m_playerView)
+        m_buttonsToolBar->setAlpha(alpha);
+}
 
 void YCVideoDetailViewController::setToolbarInPlayerArea(bool inside)
 {
     if (!inside) {
+        if (m_playerView)
+            m_playerView->setAccessoryView(nullptr);
         m_buttonsToolBar->removeFromSuperview();
     } else if (!m_buttonsToolBar->superview()) {
         m_moviePlayerContainer->addSubview(m_buttonsToolBar);
+        m_moviePlayerContainer->bringSubviewToFront(m_playerSpinner.get());
     }
 }
 
 void YCVideoDetailViewController::placePlayer(const std::shared_ptr<YCMoviePlayerController>& player)
 {
-    m_videoView = std::make_shared<VideoView>(Rect { 0, 0, m_moviePlayerContainer->bounds().width(), m_moviePlayerContainer->bounds().height() });
-    m_videoView->setAccessibilityIdentifier("PlayerView");
-    m_videoView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    m_videoView->setPlayer(player->mediaPlayer());
-    m_moviePlayerContainer->insertSubviewAtIndex(m_videoView, 0);
-    // The toolbar lies over the picture.
-    m_moviePlayerContainer->bringSubviewToFront(m_buttonsToolBar.get());
+    const auto me = std::static_pointer_cast<YCVideoDetailViewController>(shared_from_this());
+    m_playerView = std::make_shared<MoviePlayerView>(Rect { 0, 0, m_moviePlayerContainer->bounds().width(), m_moviePlayerContainer->bounds().height() });
+    m_playerView->setAccessibilityIdentifier("MoviePlayerView");
+    m_playerView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    m_playerView->setRetryTitle(localized("Retry"));
+    m_playerView->setDelegate(std::static_pointer_cast<MoviePlayerViewDelegate>(me));
+    m_playerView->setControlStyle(player->isFullscreen() ? MovieControlStyle::Fullscreen : MovieControlStyle::Embedded);
+    m_playerView->setPlayer(player->mediaPlayer());
+    m_moviePlayerContainer->insertSubviewAtIndex(m_playerView, 0);
+    // The toolbar lies over the picture and comes and goes with the player's controls.
+    if (m_buttonsToolBar->superview())
+        m_playerView->setAccessoryView(m_buttonsToolBar);
     m_moviePlayerContainer->bringSubviewToFront(m_playerSpinner.get());
 }
 
 void YCVideoDetailViewController::removePlayer(const std::shared_ptr<YCMoviePlayerController>&)
 {
-    if (m_videoView) {
-        m_videoView->setPlayer(nullptr);
-        m_videoView->removeFromSuperview();
-        m_videoView.reset();
-    }
+    if (!m_playerView)
+        return;
+    const bool hadToolbar = m_playerView->accessoryView() != nullptr;
+    m_playerView->setAccessoryView(nullptr);
+    m_playerView->setPlayer(nullptr);
+    m_playerView->removeFromSuperview();
+    m_playerView.reset();
+    m_buttonsToolBar->setAlpha(1.0);
+    if (hadToolbar)
+        m_moviePlayerContainer->addSubview(m_buttonsToolBar);
+    m_moviePlayerContainer->bringSubviewToFront(m_playerSpinner.get());
+}
+
+bool YCVideoDetailViewController::moviePlayerViewDidTapRetry(MoviePlayerView&)
+{
+    m_playback->retryPlayback();
+    return true;
 }
 
 void YCVideoDetailViewController::repeatModeDidChange(bool on)

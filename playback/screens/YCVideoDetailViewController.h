@@ -3,6 +3,7 @@
 #include "platform/gdata/Entry.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Key.h"
+#include "platform/ui/MoviePlayerViewDelegate.h"
 #include "playback/YCPlayback.h"
 #include "playback/YCVideoDetailPlayback.h"
 #include "playback/YCWebFallbackPage.h"
@@ -26,8 +27,8 @@ class BarButtonItem;
 class Button;
 class ImageView;
 class Label;
+class MoviePlayerView;
 class SegmentedControl;
-class VideoView;
 class Window;
 }
 
@@ -55,7 +56,8 @@ class YCVideoDetailViewController : public YCAdsDisplayViewController,
                                     public YCYoutubeServiceDelegate,
                                     public YCContentLoading,
                                     public YCPlaylistDelegate,
-                                    public YCPlaylistPickerDelegate {
+                                    public YCPlaylistPickerDelegate,
+                                    public platform::ui::MoviePlayerViewDelegate {
 public:
     static constexpr int kTagRate = 100001;
     static constexpr int kTagAdd = 100002;
@@ -93,10 +95,13 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
-    // Full screen (F, a double-click on the picture; Escape leaves): the player's full
-    // screen, shown as the window covering the display with the picture alone in it.
+    // Full screen (F, a double-click on the picture, the controls' button; Escape leaves):
+    // the player's full screen, shown as the window covering the display with the picture
+    // alone in it.
     void toggleFullscreen();
     void movieFullscreenDidChange(bool) override;
+    // The player's keys (see MoviePlayerView::handleKey) and F and Escape; none while text
+    // is being edited.
     bool handleKey(platform::ui::Key, unsigned modifiers);
 
     // Handlers.
@@ -145,6 +150,11 @@ public:
     void becameActivePlayer() override;
     void loadWebPage(const std::string& url) override;
     void stopWebPage() override;
+    bool showsPlaybackErrorsOverPicture() const override { return true; }
+
+    // MoviePlayerViewDelegate
+    void moviePlayerViewDidTapFullscreen(platform::ui::MoviePlayerView&) override { toggleFullscreen(); }
+    bool moviePlayerViewDidTapRetry(platform::ui::MoviePlayerView&) override;
 
     // ActionSheetDelegate
     void clickedButtonAtIndex(platform::ui::ActionSheet&, int buttonIndex) override;
@@ -166,6 +176,8 @@ public:
     std::shared_ptr<platform::ui::Button> playButton() const { return m_playButton; }
     std::shared_ptr<platform::ui::Label> loadingMaskView() const { return m_loadingMaskView; }
     std::shared_ptr<platform::ui::View> buttonsToolBar() const { return m_buttonsToolBar; }
+    // The picture with its controls while a player exists.
+    std::shared_ptr<platform::ui::MoviePlayerView> playerView() const { return m_playerView; }
     std::shared_ptr<platform::ui::ActionSheet> actionSheet() const { return m_actionSheet; }
     std::shared_ptr<platform::ui::ActionSheet> downloadActionSheet() const { return m_downloadActionSheet; }
     std::shared_ptr<platform::ui::BarButtonItem> cacheButton() const { return m_cacheButton; }
@@ -213,7 +225,7 @@ protected:
     std::shared_ptr<platform::ui::Label> m_loadingMaskView;
     std::shared_ptr<platform::ui::SegmentedControl> m_innerTabBar;
     std::shared_ptr<platform::ui::View> m_tabViewContainer;
-    std::shared_ptr<platform::ui::VideoView> m_videoView;
+    std::shared_ptr<platform::ui::MoviePlayerView> m_playerView;
     std::shared_ptr<platform::ui::BarButtonItem> m_cacheButton;
     std::shared_ptr<platform::ui::ActionSheet> m_actionSheet;
     std::shared_ptr<platform::ui::ActionSheet> m_downloadActionSheet;

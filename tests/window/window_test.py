@@ -258,6 +258,31 @@ def wait_for_moving_picture(session, name, seconds=3):
     print(f"ok: {name}: the video plays (its picture changed every second for {seconds} s)")
 
 
+# The player's controls: a bar 44 points high along the bottom of the picture, play/pause at
+# its left end; a toolbar 36 points high along the top.
+CONTROLS_HEIGHT, TOOLBAR_HEIGHT = 44, 36
+
+
+def picture_without_controls(session, name):
+    picture = player_picture(session, name)
+    return picture.crop(0, TOOLBAR_HEIGHT, picture.width, picture.height - TOOLBAR_HEIGHT - CONTROLS_HEIGHT)
+
+
+def pause_and_play(session):
+    """A click on the controls' pause button stops the picture; space plays it again."""
+    session.click(CONTROLS_HEIGHT // 2, PLAYER_TOP + PLAYER_HEIGHT - CONTROLS_HEIGHT // 2)
+
+    def still():
+        time.sleep(1.0)
+        first = picture_without_controls(session, "paused")
+        time.sleep(1.0)
+        return first.differing_pixels(picture_without_controls(session, "paused")) == 0
+    wait_for(still, "the picture to stop after the pause button", limit=15.0, step=0)
+    print("ok: the pause button stopped the picture")
+    session.press_keys("space")
+    wait_for_moving_picture(session, "played-by-space", seconds=2)
+
+
 def watch_a_video(session):
     """Featured row → detail screen: it plays online, switches quality by the sheet, and
     leaving it (Alt-Left) saves its position into the history the terminal sees."""
@@ -266,6 +291,7 @@ def watch_a_video(session):
     session.click(width // 2, ROW_TOP + ROW_HEIGHT * row + ROW_HEIGHT // 2)
     first_itag = wait_for(lambda: (session.streams_asked(video_id) or [None])[0], f"a stream of {video_id} to be asked for", limit=60.0)
     wait_for_moving_picture(session, "video-playing")
+    pause_and_play(session)
 
     titles = []
     for title, _ in streams:

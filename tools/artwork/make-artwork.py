@@ -281,6 +281,11 @@ PLAYER_ICONS = {
     "shuffle_selected": shuffle_arrows(PLAYER_ON),
     "orientation_lock": padlock(PLAYER),
     "orientation_lock_selected": padlock(PLAYER_ON),
+    "av_replay": f'<path d="M8 11 A9 9 0 1 1 6 17" {PLAYER}/><path d="M4 6 L8 11 L13 8" {PLAYER}/>',
+    "av_volume": f'<path d="M4 12 L9 12 L15 7 L15 23 L9 18 L4 18 Z" fill="{WHITE}"/><path d="M19 11 Q21.5 15 19 19" {PLAYER}/><path d="M22.5 8 Q27.5 15 22.5 22" {PLAYER}/>',
+    "av_volume_muted": f'<path d="M4 12 L9 12 L15 7 L15 23 L9 18 L4 18 Z" fill="{WHITE}"/><path d="M19 11 L26 19 M26 11 L19 19" {PLAYER}/>',
+    "av_fullscreen": f'<path d="M5 11 L5 5 L11 5 M19 5 L25 5 L25 11 M25 19 L25 25 L19 25 M11 25 L5 25 L5 19" {PLAYER}/>',
+    "av_fullscreen_exit": f'<path d="M11 5 L11 11 L5 11 M19 5 L19 11 L25 11 M25 19 L19 19 L19 25 M11 25 L11 19 L5 19" {PLAYER}/>',
     "carousel": f'<rect x="10" y="8" width="10" height="14" rx="1" {PLAYER}/><path d="M7 10 L4 11 L4 19 L7 20" {PLAYER}/><path d="M23 10 L26 11 L26 19 L23 20" {PLAYER}/>',
 }
 

@@ -1,4 +1,6 @@
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/ManualMediaCatalog.h"
+#include "platform/media/ManualMediaPlayer.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/mpris/MprisService.h"
 #include "tests/platform/mpris/MprisTestSupport.h"
@@ -187,7 +189,7 @@ TEST_F(MprisServiceTest, MetadataAndStatusFollowWhatPlays)
     EXPECT_TRUE(metadata().empty());
 
     auto& center = media::NowPlayingInfoCenter::defaultCenter();
-    center.setNowPlayingInfo(media::NowPlayingInfo { "2. Second", "Folder", "Someone", 2, 5, 30.5, "/tmp/thumb.jpg" });
+    center.setNowPlayingInfo(media::NowPlayingInfo { "2. Second", "Folder", "Someone", 2, 5, 30.5, "/tmp/thumb.jpg", "", "" });
     center.setPlaybackState(media::NowPlayingState::Playing);
     EXPECT_EQ(property("PlaybackStatus", "s"), "Playing");
     const auto entries = metadata();
@@ -219,6 +221,147 @@ TEST_F(MprisServiceTest, AChangeIsAnnouncedToListeners)
     }
     sd_bus_slot_unref(slot);
     EXPECT_TRUE(announced);
+}
+
+// A paused manual player of a 120 s clip, 10 s in at full volume, as the player of what
+// plays.
+class MprisPlayerTest : public MprisServiceTest {
+protected:
+    static constexpr const char* kClip = "https://media.test/clip.mp4";
+
+    void SetUp() override
+    {
+        MprisServiceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        catalog->setDuration(kClip, 120.0);
+        player = catalog->makePlayer();
+        player->replaceCurrentItem(kClip);
+        loop->runUntilIdle();
+        player->seek(10);
+        auto& center = media::NowPlayingInfoCenter::defaultCenter();
+        media::NowPlayingInfo info;
+        info.title = "Clip";
+        info.artworkUrl = "https://i.test/vi/abc/0.jpg";
+        info.url = "https://www.test/watch?v=abc";
+        center.setNowPlayingInfo(info);
+        center.setPlayer(player);
+        center.setPlaybackState(media::NowPlayingState::Paused);
+    }
+    void TearDown() override
+    {
+        media::NowPlayingInfoCenter::defaultCenter().setPlayer({});
+        player.reset();
+        MprisServiceTest::TearDown();
+    }
+
+    template <typename T> T read(const char* name, const char* signature)
+    {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        T value {};
+        if (sd_bus_get_property(client->bus(), service->busName().c_str(), MprisService::kObjectPath, "org.mpris.MediaPlayer2.Player", name, &error, &reply, signature) >= 0)
+            sd_bus_message_read(reply, signature, &value);
+        sd_bus_error_free(&error);
+        sd_bus_message_unref(reply);
+        return value;
+    }
+    template <typename T> bool write(const char* name, const char* signature, T value)
+    {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const int r = sd_bus_set_property(client->bus(), service->busName().c_str(), MprisService::kObjectPath, "org.mpris.MediaPlayer2.Player", name, &error, signature, value);
+        sd_bus_error_free(&error);
+        loop->runUntilIdle();
+        return r >= 0;
+    }
+    template <typename... Args> bool callWith(const char* method, const char* signature, Args... args)
+    {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const int r = sd_bus_call_method(client->bus(), service->busName().c_str(), MprisService::kObjectPath, "org.mpris.MediaPlayer2.Player", method, &error, nullptr, signature, args...);
+        sd_bus_error_free(&error);
+        // The service hands the command to the main run loop.
+        loop->runUntilIdle();
+        return r >= 0;
+    }
+    std::int64_t position() { return read<std::int64_t>("Position", "x"); }
+
+    std::shared_ptr<media::ManualMediaCatalog> catalog = std::make_shared<media::ManualMediaCatalog>();
+    std::shared_ptr<media::ManualMediaPlayer> player;
+};
+
+TEST_F(MprisPlayerTest, SetPositionAndSeekMoveThePlayerAndAreAnnounced)
+{
+    std::vector<std::int64_t> seeked;
+    sd_bus_slot* slot = nullptr;
+    ASSERT_GE(sd_bus_match_signal(client->bus(), &slot, nullptr, MprisService::kObjectPath, "org.mpris.MediaPlayer2.Player", "Seeked",
+                  [](sd_bus_message* m, void* list, sd_bus_error*) {
+                      std::int64_t at = 0;
+                      if (sd_bus_message_read(m, "x", &at) >= 0)
+                          static_cast<std::vector<std::int64_t>*>(list)->push_back(at);
+                      return 0;
+                  },
+                  &seeked),
+        0);
+    EXPECT_EQ(position(), 10'000'000);
+    EXPECT_EQ(read<int>("CanSeek", "b"), 1);
+
+    struct Step {
+        const char* what;
+        std::function<bool()> call;
+        std::int64_t expected; // microseconds
+    };
+    const Step steps[] = {
+        { "SetPosition", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/0", std::int64_t { 30'000'000 }); }, 30'000'000 },
+        { "Seek forward", [&] { return callWith("Seek", "x", std::int64_t { 5'000'000 }); }, 35'000'000 },
+        { "Seek back past the start", [&] { return callWith("Seek", "x", std::int64_t { -60'000'000 }); }, 0 },
+        { "SetPosition of another track", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/7", std::int64_t { 50'000'000 }); }, 0 },
+        { "SetPosition past the end", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/0", std::int64_t { 500'000'000 }); }, 0 },
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(step.call()) << step.what;
+        EXPECT_NEAR(player->currentTime(), double(step.expected) / 1e6, 0.001) << step.what;
+        EXPECT_EQ(position(), step.expected) << step.what;
+    }
+    // Each seek that happened is announced once, with where it went.
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (seeked.size() < 3 && std::chrono::steady_clock::now() < limit) {
+        if (sd_bus_process(client->bus(), nullptr) > 0)
+            continue;
+        sd_bus_wait(client->bus(), 100000);
+    }
+    sd_bus_slot_unref(slot);
+    EXPECT_EQ(seeked, (std::vector<std::int64_t> { 30'000'000, 35'000'000, 0 }));
+}
+
+TEST_F(MprisPlayerTest, VolumeAndRateAreReadAndSet)
+{
+    EXPECT_DOUBLE_EQ(read<double>("Volume", "d"), 1.0);
+    EXPECT_TRUE(write("Volume", "d", 0.25));
+    EXPECT_FLOAT_EQ(player->volume(), 0.25f);
+    EXPECT_DOUBLE_EQ(read<double>("Volume", "d"), 0.25);
+    EXPECT_TRUE(write("Volume", "d", 3.0));
+    EXPECT_FLOAT_EQ(player->volume(), 1.0f);
+
+    // Paused, a rate waits; playing, it applies within the rates offered.
+    EXPECT_TRUE(write("Rate", "d", 1.5));
+    EXPECT_EQ(player->rate(), 0.0f);
+    player->play();
+    EXPECT_TRUE(write("Rate", "d", 1.5));
+    EXPECT_FLOAT_EQ(player->rate(), 1.5f);
+    EXPECT_DOUBLE_EQ(read<double>("Rate", "d"), 1.5);
+    EXPECT_TRUE(write("Rate", "d", 8.0));
+    EXPECT_FLOAT_EQ(player->rate(), float(read<double>("MaximumRate", "d")));
+}
+
+TEST_F(MprisPlayerTest, MetadataCarriesTheLengthThePictureAndTheAddress)
+{
+    const auto entries = metadata();
+    EXPECT_EQ(entries.at("mpris:length"), "120000000");
+    EXPECT_EQ(entries.at("mpris:artUrl"), "https://i.test/vi/abc/0.jpg");
+    EXPECT_EQ(entries.at("xesam:url"), "https://www.test/watch?v=abc");
+    media::NowPlayingInfoCenter::defaultCenter().setPlayer({});
+    EXPECT_EQ(read<int>("CanSeek", "b"), 0);
+    EXPECT_EQ(position(), 0);
 }
 
 TEST(MprisServiceStart, WithoutABusItFailsAsAValue)

@@ -396,7 +396,7 @@ void PrintTo(const RemoteCase& c, std::ostream* out) { *out << c.name; }
 
 class RemoteControls : public ::testing::TestWithParam<RemoteCase> { };
 
-TEST_P(RemoteControls, OnlyToggleNextAndPreviousReachTheActivePlayer)
+TEST_P(RemoteControls, TheMediaKeysReachTheActivePlayer)
 {
     const auto& c = GetParam();
     kinora::testing::UiTestEnvironment env;
@@ -411,8 +411,8 @@ TEST_P(RemoteControls, OnlyToggleNextAndPreviousReachTheActivePlayer)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoteControls,
     ::testing::Values(RemoteCase { "toggle", 2, 103, { "playOrPause" } }, RemoteCase { "next", 2, 104, { "next" } },
-        RemoteCase { "previous", 2, 105, { "prev" } }, RemoteCase { "play", 2, 100, {} }, RemoteCase { "pause", 2, 101, {} },
-        RemoteCase { "stop", 2, 102, {} }, RemoteCase { "seekBackward", 2, 106, {} }, RemoteCase { "notRemote", 1, 103, {} }),
+        RemoteCase { "previous", 2, 105, { "prev" } }, RemoteCase { "play", 2, 100, { "play" } }, RemoteCase { "pause", 2, 101, { "pause" } },
+        RemoteCase { "stop", 2, 102, { "pause" } }, RemoteCase { "seekBackward", 2, 106, {} }, RemoteCase { "notRemote", 1, 103, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerScreenTest, AHiddenPlayerFollowsTheMediaKeysToTheEndOfItsQueue)
@@ -430,5 +430,47 @@ TEST_F(PlayerScreenTest, AHiddenPlayerFollowsTheMediaKeysToTheEndOfItsQueue)
     EXPECT_EQ(tabBar->playerViewController(), nullptr) << "the end of the queue dismissed it";
     EXPECT_FALSE(player->currentItemUrl());
 }
+
+} // namespace
+
+namespace {
+
+struct OfflineKeyCase {
+    const char* name;
+    Key key;
+    double position; // -1: unchanged
+    float volume;
+    bool playing;
+};
+
+void PrintTo(const OfflineKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class OfflinePlayerKeys : public PlayerScreenTest, public ::testing::WithParamInterface<OfflineKeyCase> { };
+
+// 100 s into a video of 1000 s at half volume, with the controls hidden.
+TEST_P(OfflinePlayerKeys, TheWindowsKeysReachThePlayer)
+{
+    const auto& c = GetParam();
+    open(2);
+    player->seek(100);
+    player->setVolume(0.5f);
+    env.driver->advance(YCAVPlayerViewController::kHideControlsDelay + 1);
+    ASSERT_FALSE(screen->controlsShown());
+    const double before = player->currentTime();
+    EXPECT_TRUE(env.driver->window().keyDown(c.key, KeyModifierNone));
+    env.driver->settle();
+    EXPECT_NEAR(player->currentTime(), c.position < 0 ? before : c.position, 0.01);
+    EXPECT_FLOAT_EQ(player->volume(), c.volume);
+    EXPECT_EQ(player->rate() != 0.0f, c.playing);
+    EXPECT_TRUE(screen->controlsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OfflinePlayerKeys,
+    ::testing::Values(OfflineKeyCase { "Space", Key::Space, -1, 0.5f, false }, OfflineKeyCase { "K", Key::K, -1, 0.5f, false },
+        OfflineKeyCase { "Left", Key::Left, 101, 0.5f, true }, OfflineKeyCase { "Right", Key::Right, 111, 0.5f, true },
+        OfflineKeyCase { "J", Key::J, 96, 0.5f, true }, OfflineKeyCase { "L", Key::L, 116, 0.5f, true },
+        OfflineKeyCase { "Home", Key::Home, 0, 0.5f, true }, OfflineKeyCase { "Up", Key::Up, -1, 0.55f, true },
+        OfflineKeyCase { "Down", Key::Down, -1, 0.45f, true }, OfflineKeyCase { "M", Key::M, -1, 0.0f, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -210,6 +210,72 @@ TEST_P(FullscreenTest, ThePictureFillsTheWindowAndEscapeLeaves)
 INSTANTIATE_TEST_SUITE_P(Ways, FullscreenTest, ::testing::Values(FullscreenCase { "KeyF", true }, FullscreenCase { "DoubleClick", false }),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(VideoDetailTest, ThePlayersControlsCarryTheToolbarAndAnswerTheKeys)
+{
+    using platform::ui::Key;
+    openScreen(UserInterfaceIdiom::Phone, true);
+    show(screen);
+    ASSERT_TRUE(waitForPlaying(screen));
+    const auto player = screen->playback().moviePlayerController();
+    const auto view = screen->playerView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(screen->buttonsToolBar()->superview(), view);
+    driver().advance(3.5);
+    EXPECT_FALSE(view->controlsVisible());
+    EXPECT_EQ(screen->buttonsToolBar()->alpha(), 0);
+
+    auto& window = driver().window();
+    EXPECT_TRUE(window.keyDown(Key::Space, 0));
+    driver().settle();
+    EXPECT_EQ(player->playbackState(), YCMoviePlayerController::Paused);
+    driver().advance(30);
+    EXPECT_TRUE(view->controlsVisible());
+    EXPECT_EQ(screen->buttonsToolBar()->alpha(), 1);
+    EXPECT_TRUE(window.keyDown(Key::K, 0));
+    driver().settle();
+    EXPECT_EQ(player->playbackState(), YCMoviePlayerController::Playing);
+    const double before = player->currentPlaybackTime();
+    EXPECT_TRUE(window.keyDown(Key::L, 0));
+    EXPECT_NEAR(player->currentPlaybackTime(), before + 10, 0.01);
+
+    // At the end of a single video the play button starts it over.
+    EXPECT_TRUE(window.keyDown(Key::End, 0));
+    driver().settle();
+    EXPECT_TRUE(view->atEnd());
+    EXPECT_NE(player->playbackState(), YCMoviePlayerController::Playing);
+    EXPECT_TRUE(view->controlsVisible());
+    EXPECT_TRUE(driver().tap(view->playPauseButton()));
+    driver().advance(2);
+    EXPECT_EQ(player->playbackState(), YCMoviePlayerController::Playing);
+    EXPECT_NEAR(player->currentPlaybackTime(), 2.0, 0.01);
+}
+
+TEST_F(VideoDetailTest, APlaybackFailureShowsOverThePictureAndRetryGoesOnWhereItStopped)
+{
+    openScreen(UserInterfaceIdiom::Phone, true);
+    show(screen);
+    ASSERT_TRUE(waitForPlaying(screen));
+    const auto player = screen->playback().moviePlayerController();
+    driver().advance(20);
+    std::static_pointer_cast<platform::media::ManualMediaPlayer>(player->mediaPlayer())->failPlayback(platform::Error("test", 1, "connection lost"));
+    driver().settle();
+    EXPECT_EQ(screen->playback().moviePlayerController(), player);
+    ASSERT_TRUE(screen->playerView()->errorMessage());
+    EXPECT_EQ(*screen->playerView()->errorMessage(), "connection lost");
+    EXPECT_TRUE(alertTitles().empty());
+    const auto fields = screen->playback().video();
+    ASSERT_TRUE(fields);
+    EXPECT_NEAR(StoreServices::shared().history->lastPlayedPositionOfVideo(*fields), 20.0, 0.01);
+
+    EXPECT_TRUE(driver().tap(screen->playerView()->retryButton()));
+    ASSERT_TRUE(waitFor([&] {
+        const auto& now = screen->playback().moviePlayerController();
+        return now && now != player && now->hasOpenedMedia();
+    }));
+    EXPECT_FALSE(screen->playerView()->errorMessage());
+    EXPECT_NEAR(screen->playback().moviePlayerController()->currentPlaybackTime(), 20.0, 0.01);
+}
+
 TEST_F(VideoDetailTest, TheRouteOpensTheScreenAndListsOpenIt)
 {
     openScreen(UserInterfaceIdiom::Phone, false);

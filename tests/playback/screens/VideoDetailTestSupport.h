@@ -4,16 +4,19 @@
 #include "cache/KNVideoState.h"
 #include "cache/YCCoreDataHistoryService.h"
 #include "cache/YCCoreDataCacheService.h"
+#include "core/MovieFullscreen.h"
 #include "core/OfflineFeatures.h"
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "platform/media/ManualMediaCatalog.h"
+#include "platform/media/ManualMediaPlayer.h"
 #include "platform/media/MediaPlayerFactory.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MoviePlayerView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Window.h"
@@ -57,6 +60,8 @@ protected:
 
     void TearDown() override
     {
+        // The flag lives for the process; a screen left on screen at the end keeps it set.
+        MovieFullscreen::set(false);
         OfflineFeatures::setEnabled(true);
         (void)platform::auth::OAuth2SignInController::removeAuthFromKeychainForName(KNOAuthCredentials::kKeychainItemName);
         screen.reset();
@@ -75,6 +80,14 @@ protected:
     }
 
     bool waitForVideo() { return waitFor([&] { return screen->video() != nullptr; }); }
+    // Until the screen's player has opened its media and plays.
+    bool waitForPlaying(const std::shared_ptr<YCVideoDetailViewController>& shown)
+    {
+        return waitFor([&] {
+            const auto& player = shown->playback().moviePlayerController();
+            return player && player->hasOpenedMedia() && player->playbackState() == YCMoviePlayerController::Playing;
+        });
+    }
 
     // Puts the shown video into the store in the state given.
     void storeVideo(std::int32_t state)
