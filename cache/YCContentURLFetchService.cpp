@@ -16,15 +16,15 @@ namespace kinora {
 
 namespace {
 
-std::atomic<std::size_t> g_inFlight { 0 };
+std::atomic<std::size_t> g_contentFetchesInFlight { 0 };
 
 // Counts a resolution from its start until its outcome is handed on, however it ends.
-class InFlight {
+class ContentFetchInFlight {
 public:
-    InFlight() { ++g_inFlight; }
-    ~InFlight() { --g_inFlight; }
-    InFlight(const InFlight&) = delete;
-    InFlight& operator=(const InFlight&) = delete;
+    ContentFetchInFlight() { ++g_contentFetchesInFlight; }
+    ~ContentFetchInFlight() { --g_contentFetchesInFlight; }
+    ContentFetchInFlight(const ContentFetchInFlight&) = delete;
+    ContentFetchInFlight& operator=(const ContentFetchInFlight&) = delete;
 };
 
 } // namespace
@@ -79,7 +79,7 @@ std::string YCContentURLFetchService::videoInfoURL(const std::string& videoID)
 
 std::size_t YCContentURLFetchService::resolutionsInFlightForTesting()
 {
-    return g_inFlight.load();
+    return g_contentFetchesInFlight.load();
 }
 
 void YCContentURLFetchService::fetchContentURLOfVideo(const FeedVideoFields& entry)
@@ -95,7 +95,7 @@ void YCContentURLFetchService::fetchContentURLOfVideoID(const std::string& video
     }
     // The thread resolves the ID it was started for, so two requests in quick
     // succession each get their own answer.
-    m_workers.start([shared = m_shared, videoID, timeLimit = m_timeLimit, counted = std::make_shared<InFlight>()](std::stop_token stop) {
+    m_workers.start([shared = m_shared, videoID, timeLimit = m_timeLimit, counted = std::make_shared<ContentFetchInFlight>()](std::stop_token stop) {
         deliver(*shared, getVideoInfo(videoID, timeLimit, stop), stop);
     });
 }

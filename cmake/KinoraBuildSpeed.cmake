@@ -57,3 +57,18 @@ endif()
 if(KINORA_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   add_compile_options(-Wno-array-bounds -Wno-maybe-uninitialized)
 endif()
+
+# Unity builds: each target compiles its sources a dozen at a time in one translation unit,
+# so the headers they share are parsed and their templates instantiated once per batch
+# instead of once per file. File-local names must therefore differ between the files of one
+# target. -DKINORA_UNITY_BUILD=OFF compiles file by file (quicker for a single edit).
+option(KINORA_UNITY_BUILD "Compile each target's sources in batches" ON)
+if(KINORA_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+endif()
+# GCC takes the sources a batch includes for headers, and warns that a class in a header
+# uses a type of an anonymous namespace; within one translation unit that is sound.
+if(KINORA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()

@@ -1,5 +1,6 @@
 #include "cache/commands/CacheCommands.h"
 
+#include "cache/commands/LibraryArguments.h"
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "core/ProductSwitches.h"
@@ -39,17 +40,6 @@ using platform::cli::kFailure;
 using platform::cli::kSuccess;
 using platform::cli::kUsage;
 using platform::cli::terminalSafe;
-
-// The running application's services when there are any (so its player's guard
-// applies), otherwise the store under the chosen home for this one command.
-StoreServices services()
-{
-    // The store belongs to the main thread; a command runs on the process's first one.
-    (void)platform::RunLoop::main();
-    if (auto shared = StoreServices::shared())
-        return shared;
-    return StoreServices::create();
-}
 
 std::string localized(const std::string& key)
 {
@@ -159,24 +149,6 @@ void printVideoLine(std::ostream& out, const KNVideo& video)
         << std::setw(12) << video.size() << "  " << terminalSafe(video.title()) << '\n';
 }
 
-// Checks the IDs or links given and finds their videos, each once; prints why not and
-// gives the exit status otherwise.
-std::variant<std::vector<std::shared_ptr<KNVideo>>, int> findVideos(CommandContext& context, YCCoreDataCacheService& cache,
-    const std::vector<std::string>& arguments)
-{
-    auto ids = VideoArguments::videoIDs(arguments);
-    if (!ids)
-        return context.fail(ids.error().localizedDescription(), kUsage);
-    std::vector<std::shared_ptr<KNVideo>> videos;
-    for (const auto& id : *ids) {
-        auto video = cache.videoOfID(id);
-        if (!video)
-            return context.fail("no video " + id + " in the library");
-        videos.push_back(std::move(video));
-    }
-    return videos;
-}
-
 std::vector<std::string> videoIDsOf(const std::vector<std::shared_ptr<KNVideo>>& videos)
 {
     std::vector<std::string> ids;
@@ -192,7 +164,7 @@ struct LibraryOptions {
 void registerLibrary(platform::cli::CommandRegistry& registry)
 {
     auto* library = registry.addCommand("library", "List the cached videos with state, folder, quality and size", [](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         const auto videos = store.cache->videos();
         if (context.json()) {
             auto list = nlohmann::json::array();
@@ -210,8 +182,8 @@ void registerLibrary(platform::cli::CommandRegistry& registry)
 
     auto options = std::make_shared<LibraryOptions>();
     auto* remove = registry.addCommand("delete", "Delete cached videos and their files (none if one of them is playing)", [options](CommandContext& context) {
-        auto store = services();
-        auto found = findVideos(context, *store.cache, options->ids);
+        auto store = LibraryArguments::services();
+        auto found = LibraryArguments::videos(context, *store.cache, options->ids);
         if (auto* status = std::get_if<int>(&found))
             return *status;
         const auto& videos = std::get<0>(found);
@@ -254,7 +226,7 @@ void registerFolders(platform::cli::CommandRegistry& registry)
     auto options = std::make_shared<FolderOptions>();
 
     registry.addCommand("list", "List the folders (* marks where downloads go)", [](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         const std::string destination = Preferences::stringForKey(keys::kCacheDestination);
         const auto all = store.folder->folders();
         if (context.json()) {
@@ -276,7 +248,7 @@ void registerFolders(platform::cli::CommandRegistry& registry)
     auto* create = registry.addCommand("create", "Create a folder", [options](CommandContext& context) {
         if (auto refused = refuseBlankName(context, options->name))
             return *refused;
-        auto store = services();
+        auto store = LibraryArguments::services();
         if (auto checked = YCCoreDataFolderService::checkFolderName(options->name); !checked)
             return context.fail(checked.error().localizedDescription(), kUsage);
         if (store.folder->folderExists(options->name))
@@ -293,7 +265,7 @@ void registerFolders(platform::cli::CommandRegistry& registry)
     auto* rename = registry.addCommand("rename", "Rename a folder (downloads follow it)", [options](CommandContext& context) {
         if (auto refused = refuseBlankName(context, options->newName))
             return *refused;
-        auto store = services();
+        auto store = LibraryArguments::services();
         auto folder = store.folder->folderNamed(options->name);
         if (!folder)
             return context.fail("no folder named \"" + options->name + "\"");
@@ -315,7 +287,7 @@ void registerFolders(platform::cli::CommandRegistry& registry)
     rename->add_option("NEW", options->newName, "Its new name")->required();
 
     auto* remove = registry.addCommand("delete", "Delete a folder with its videos", [options](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         auto folder = store.folder->folderNamed(options->name);
         if (!folder)
             return context.fail("no folder named \"" + options->name + "\"");
@@ -332,8 +304,8 @@ void registerFolders(platform::cli::CommandRegistry& registry)
     remove->add_option("NAME", options->name, "The folder's name")->required();
 
     auto* move = registry.addCommand("move", "Move videos to the end of another folder", [options](CommandContext& context) {
-        auto store = services();
-        auto found = findVideos(context, *store.cache, options->ids);
+        auto store = LibraryArguments::services();
+        auto found = LibraryArguments::videos(context, *store.cache, options->ids);
         if (auto* status = std::get_if<int>(&found))
             return *status;
         auto destination = store.folder->folderNamed(options->destination);
@@ -369,8 +341,8 @@ void registerFolders(platform::cli::CommandRegistry& registry)
     move->add_option("--to", options->destination, "The destination folder")->required();
 
     auto* order = registry.addCommand("order", "Move a video to a position in its folder (0 first)", [options](CommandContext& context) {
-        auto store = services();
-        auto found = findVideos(context, *store.cache, { options->id });
+        auto store = LibraryArguments::services();
+        auto found = LibraryArguments::videos(context, *store.cache, { options->id });
         if (auto* status = std::get_if<int>(&found))
             return *status;
         const auto& video = std::get<0>(found).front();
@@ -428,7 +400,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
     auto options = std::make_shared<PlaylistOptions>();
 
     registry.addCommand("list", "List the playlists", [](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         const auto all = store.playlist->playlists();
         if (context.json()) {
             auto list = nlohmann::json::array();
@@ -449,7 +421,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
     auto* create = registry.addCommand("create", "Create a playlist", [options](CommandContext& context) {
         if (auto refused = refuseBlankName(context, options->name))
             return *refused;
-        auto store = services();
+        auto store = LibraryArguments::services();
         AlertWatch alerts;
         auto playlist = store.playlist->createPlaylistWithName(options->name);
         if (auto refused = alerts.refusal(context))
@@ -465,7 +437,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
     create->add_option("NAME", options->name, "The playlist's name")->required();
 
     auto* remove = registry.addCommand("delete", "Delete a playlist (its videos stay in the library)", [options](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         auto playlist = store.playlist->playlistNamed(options->name);
         if (!playlist)
             return context.fail("no playlist named \"" + options->name + "\"");
@@ -479,7 +451,7 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
     remove->add_option("NAME", options->name, "The playlist's name")->required();
 
     auto* show = registry.addCommand("show", "List a playlist's videos in order", [options](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         auto playlist = store.playlist->playlistNamed(options->name);
         if (!playlist)
             return context.fail("no playlist named \"" + options->name + "\"");
@@ -490,11 +462,11 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
     show->add_option("NAME", options->name, "The playlist's name")->required();
 
     auto* set = registry.addCommand("set", "Make the videos, in this order, the playlist's contents", [options](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         auto playlist = store.playlist->playlistNamed(options->name);
         if (!playlist)
             return context.fail("no playlist named \"" + options->name + "\"");
-        auto found = findVideos(context, *store.cache, options->ids);
+        auto found = LibraryArguments::videos(context, *store.cache, options->ids);
         if (auto* status = std::get_if<int>(&found))
             return *status;
         auto items = YCCoreDataPBVideoService::create(store.stack, playlist);
@@ -506,11 +478,11 @@ void registerPlaylists(platform::cli::CommandRegistry& registry)
     set->add_option("ID", options->ids, "Video IDs or links, in playlist order (none empties it)");
 
     auto* move = registry.addCommand("move", "Move a video to a position in the playlist (0 first)", [options](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         auto playlist = store.playlist->playlistNamed(options->name);
         if (!playlist)
             return context.fail("no playlist named \"" + options->name + "\"");
-        auto found = findVideos(context, *store.cache, { options->id });
+        auto found = LibraryArguments::videos(context, *store.cache, { options->id });
         if (auto* status = std::get_if<int>(&found))
             return *status;
         auto items = YCCoreDataPBVideoService::create(store.stack, playlist);
@@ -538,7 +510,7 @@ void registerHistory(platform::cli::CommandRegistry& registry)
     auto options = std::make_shared<HistoryOptions>();
 
     registry.addCommand("list", "List the watched videos, latest first", [](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         const bool enabled = store.history->enabled();
         const auto videos = store.history->videos();
         if (context.json()) {
@@ -564,7 +536,7 @@ void registerHistory(platform::cli::CommandRegistry& registry)
     for (const bool on : { true, false }) {
         registry.addCommand(on ? "on" : "off", on ? "Switch the history on (it starts empty if it was off)" : "Switch the history off (it is kept)",
             [on](CommandContext& context) {
-                auto store = services();
+                auto store = LibraryArguments::services();
                 store.history->setEnabled(on);
                 if (context.json())
                     context.emit({ { "enabled", on }, { "videoCount", store.history->count() } });
@@ -576,7 +548,7 @@ void registerHistory(platform::cli::CommandRegistry& registry)
     }
 
     registry.addCommand("clear", "Forget every watched video", [](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         store.history->deleteAll();
         if (context.json())
             context.emit({ { "videoCount", 0 } });
@@ -589,7 +561,7 @@ void registerHistory(platform::cli::CommandRegistry& registry)
         const auto id = VideoArguments::videoID(options->id);
         if (!id)
             return context.fail(id.error().localizedDescription(), kUsage);
-        auto store = services();
+        auto store = LibraryArguments::services();
         auto video = store.history->videoForID(*id);
         if (!video)
             return context.fail("no video " + *id + " in the history");

@@ -1,5 +1,7 @@
 #include "cache/commands/DownloadCommands.h"
 
+#include "cache/commands/LibraryArguments.h"
+
 #include "core/VideoArguments.h"
 #include "cache/KNFolder.h"
 #include "cache/KNVideo.h"
@@ -68,15 +70,6 @@ private:
     struct sigaction m_previousInterrupt {};
     struct sigaction m_previousTerminate {};
 };
-
-StoreServices services()
-{
-    // The store belongs to the main thread; a command runs on the process's first one.
-    (void)platform::RunLoop::main();
-    if (auto shared = StoreServices::shared())
-        return shared;
-    return StoreServices::create();
-}
 
 std::int64_t partialBytes(const KNVideo& video)
 {
@@ -169,7 +162,7 @@ int runDownload(CommandContext& context, const DownloadOptions& options, const V
         return context.fail(platform::LanguageSwitcher::shared().localizedString("Error_Name_Empty"), kUsage);
     const std::string folderName = options.folder.value_or("");
 
-    auto store = services();
+    auto store = LibraryArguments::services();
     if (!folderName.empty() && !store.folder->folderExists(folderName))
         store.folder->creatFolderNamed(folderName);
 
@@ -401,23 +394,6 @@ struct IdOptions {
     std::string id;
 };
 
-// The videos of the IDs or links given, each once, all of them, or the exit status of
-// why not.
-std::variant<std::vector<std::shared_ptr<KNVideo>>, int> findVideos(CommandContext& context, YCCoreDataCacheService& cache, const std::vector<std::string>& arguments)
-{
-    auto ids = VideoArguments::videoIDs(arguments);
-    if (!ids)
-        return context.fail(ids.error().localizedDescription(), kUsage);
-    std::vector<std::shared_ptr<KNVideo>> videos;
-    for (const auto& id : *ids) {
-        auto video = cache.videoOfID(id);
-        if (!video)
-            return context.fail("no video " + id + " in the library");
-        videos.push_back(std::move(video));
-    }
-    return videos;
-}
-
 std::string countOf(std::size_t count, const std::string& noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -428,8 +404,8 @@ std::string countOf(std::size_t count, const std::string& noun)
 int setStateOfUnfinished(CommandContext& context, const std::vector<std::string>& ids, std::int32_t state, const std::string& jsonKey,
     const std::function<std::string(std::size_t)>& summary)
 {
-    auto store = services();
-    auto found = findVideos(context, *store.cache, ids);
+    auto store = LibraryArguments::services();
+    auto found = LibraryArguments::videos(context, *store.cache, ids);
     if (auto* status = std::get_if<int>(&found))
         return *status;
     const auto& videos = std::get<0>(found);
@@ -470,7 +446,7 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEnt
         "Give a video up after it failed this many more times without progress (default 3); the waits between attempts double from 5 seconds")->option_text("N")->check(platform::cli::NumberRange(0, 1000));
 
     registry.addCommand("downloads", "List the unfinished downloads with their state and progress", [](CommandContext& context) {
-        auto store = services();
+        auto store = LibraryArguments::services();
         std::vector<std::shared_ptr<KNVideo>> unfinished;
         for (const auto& video : store.cache->videos()) {
             if (video->state() != KNVideoState::Finished)
@@ -512,8 +488,8 @@ void registerDownloadCommands(platform::cli::CommandRegistry& registry, VideoEnt
     resume->add_option("ID", idOptions->ids, "Video IDs")->required();
 
     auto* remove = registry.addCommand("rm", "Remove downloads: the videos and every file of theirs, partial ones too", [idOptions](CommandContext& context) {
-        auto store = services();
-        auto found = findVideos(context, *store.cache, idOptions->ids);
+        auto store = LibraryArguments::services();
+        auto found = LibraryArguments::videos(context, *store.cache, idOptions->ids);
         if (auto* status = std::get_if<int>(&found))
             return *status;
         const auto& videos = std::get<0>(found);

@@ -13,11 +13,11 @@ namespace platform::auth {
 
 namespace {
 
-constexpr const char* kDomain = "Keychain";
+constexpr const char* kFileKeychainBackendDomain = "Keychain";
 
 Error posixError(const std::string& what, const std::filesystem::path& path, int code = errno)
 {
-    return Error(kDomain, code, what + " " + path.string() + ": " + std::strerror(code));
+    return Error(kFileKeychainBackendDomain, code, what + " " + path.string() + ": " + std::strerror(code));
 }
 
 // Owned by this user and closed to group and others.
@@ -33,7 +33,7 @@ Result<std::filesystem::path> FileKeychainBackend::itemPath(const std::string& i
     // An item name becomes a file name, so it may not leave the directory.
     if (itemName.empty() || itemName == "." || itemName == ".." || itemName.find('/') != std::string::npos
         || itemName.find('\0') != std::string::npos || itemName[0] == '.')
-        return Error(kDomain, EINVAL, "Invalid keychain item name");
+        return Error(kFileKeychainBackendDomain, EINVAL, "Invalid keychain item name");
     return m_directory / itemName;
 }
 
@@ -53,9 +53,9 @@ Status FileKeychainBackend::prepareDirectory() const
     if (::lstat(m_directory.c_str(), &info) != 0)
         return posixError("Cannot read", m_directory);
     if (!S_ISDIR(info.st_mode))
-        return Error(kDomain, ENOTDIR, m_directory.string() + " is not a directory");
+        return Error(kFileKeychainBackendDomain, ENOTDIR, m_directory.string() + " is not a directory");
     if (!isPrivate(info))
-        return Error(kDomain, EACCES, "Refusing to keep the sign-in in " + m_directory.string() + ": others can enter it (it must be mode 0700 and yours)");
+        return Error(kFileKeychainBackendDomain, EACCES, "Refusing to keep the sign-in in " + m_directory.string() + ": others can enter it (it must be mode 0700 and yours)");
     if (created && m_creationObserver)
         m_creationObserver(m_directory);
     return success();
@@ -76,7 +76,7 @@ Result<std::optional<std::string>> FileKeychainBackend::find(const std::string& 
     if (::fstat(fd.get(), &info) != 0)
         return posixError("Cannot read", *path);
     if (!S_ISREG(info.st_mode) || !isPrivate(info))
-        return Error(kDomain, EACCES, "Refusing to read " + path->string() + ": it must be a file only you can read (mode 0600)");
+        return Error(kFileKeychainBackendDomain, EACCES, "Refusing to read " + path->string() + ": it must be a file only you can read (mode 0600)");
 
     std::string contents;
     char buffer[4096];

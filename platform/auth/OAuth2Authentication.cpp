@@ -11,11 +11,11 @@ namespace platform::auth {
 
 namespace {
 
-constexpr const char* kDomain = "OAuth2";
+constexpr const char* kOAuth2AuthenticationDomain = "OAuth2";
 
 Error malformed(const std::string& what)
 {
-    return Error(kDomain, -1, what);
+    return Error(kOAuth2AuthenticationDomain, -1, what);
 }
 
 std::string stringMember(const nlohmann::json& object, const char* key)
@@ -119,7 +119,7 @@ void OAuth2Authentication::authorizeRequest(net::HttpRequest request, gdata::Aut
             return;
         }
         if (!self) {
-            completion(Error(kDomain, -1, "The authorization was discarded"));
+            completion(Error(kOAuth2AuthenticationDomain, -1, "The authorization was discarded"));
             return;
         }
         request.headers.set("Authorization", "Bearer " + self->m_accessToken);
@@ -130,7 +130,7 @@ void OAuth2Authentication::authorizeRequest(net::HttpRequest request, gdata::Aut
 void OAuth2Authentication::refreshAccessToken(Completion completion)
 {
     if (m_refreshToken.empty()) {
-        completion(Error(kDomain, -1, "There is no refresh token"));
+        completion(Error(kOAuth2AuthenticationDomain, -1, "There is no refresh token"));
         return;
     }
     m_refreshWaiters.push_back(std::move(completion));

@@ -9,7 +9,7 @@ namespace platform::auth {
 
 namespace {
 
-constexpr const char* kDomain = "Keychain";
+constexpr const char* kSecretServiceKeychainBackendDomain = "Keychain";
 
 const SecretSchema* schema()
 {
@@ -47,7 +47,7 @@ struct HashTableDeleter {
 
 Error keyringError(const std::string& what, GError* error)
 {
-    return Error(kDomain, error ? error->code : 0, what + (error ? std::string(": ") + error->message : std::string()));
+    return Error(kSecretServiceKeychainBackendDomain, error ? error->code : 0, what + (error ? std::string(": ") + error->message : std::string()));
 }
 
 // A session bus we can reach without starting one (glib would otherwise try to
@@ -112,13 +112,13 @@ Result<std::optional<std::string>> SecretServiceKeychainBackend::find(const std:
         return std::optional<std::string> {};
     auto* item = static_cast<SecretItem*>(items->data);
     if (secret_item_get_locked(item))
-        return Error(kDomain, 0, "The keyring is locked; unlock it and try again");
+        return Error(kSecretServiceKeychainBackendDomain, 0, "The keyring is locked; unlock it and try again");
     std::unique_ptr<SecretValue, ValueDeleter> value(secret_item_get_secret(item));
     if (!value)
-        return Error(kDomain, 0, "The keyring did not hand out the secret");
+        return Error(kSecretServiceKeychainBackendDomain, 0, "The keyring did not hand out the secret");
     const char* text = secret_value_get_text(value.get());
     if (!text)
-        return Error(kDomain, 0, "The keyring holds a secret that is not text");
+        return Error(kSecretServiceKeychainBackendDomain, 0, "The keyring holds a secret that is not text");
     return std::optional<std::string>(std::string(text));
 }
 

@@ -33,6 +33,11 @@ nlohmann::json toJson(const Value& value)
     return nullptr;
 }
 
+std::string jsonLine(const nlohmann::json& document)
+{
+    return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string displayText(const Value& value)
 {
     switch (value.type()) {
@@ -43,7 +48,7 @@ std::string displayText(const Value& value)
     case Value::Type::String: return terminalSafe(*value.asString());
     case Value::Type::Array:
     case Value::Type::Dictionary:
-        return toJson(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return jsonLine(toJson(value));
     default: return toJson(value).dump();
     }
 }

@@ -14,4 +14,8 @@ nlohmann::json toJson(const Value&);
 // characters escaped (terminalSafe), containers as JSON.
 std::string displayText(const Value&);
 
+// One line of JSON. Text from the network may hold invalid UTF-8: it is replaced rather
+// than thrown on.
+std::string jsonLine(const nlohmann::json&);
+
 } // namespace platform::cli

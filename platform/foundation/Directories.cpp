@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_directoriesMutex;
 std::optional<Directories> g_current;
 
 std::filesystem::path environmentPath(const char* name)
@@ -61,7 +61,7 @@ Directories Directories::resolve(const std::optional<std::filesystem::path>& hom
 
 const Directories& Directories::current()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_directoriesMutex);
     if (!g_current)
         g_current = resolve();
     return *g_current;
@@ -69,7 +69,7 @@ const Directories& Directories::current()
 
 void Directories::setCurrent(Directories directories)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_directoriesMutex);
     g_current = std::move(directories);
 }
 

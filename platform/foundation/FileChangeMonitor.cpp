@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace {
-constexpr const char* kDomain = "FileChangeMonitor";
+constexpr const char* kFileChangeMonitorDomain = "FileChangeMonitor";
 } // namespace
 
 Result<std::unique_ptr<FileChangeMonitor>> FileChangeMonitor::watch(const std::filesystem::path& directory, std::set<std::string> fileNames,
@@ -19,12 +19,12 @@ Result<std::unique_ptr<FileChangeMonitor>> FileChangeMonitor::watch(const std::f
 {
     FileDescriptor inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     if (!inotify.isValid())
-        return Error(kDomain, errno, std::string("Cannot watch files: ") + std::strerror(errno));
+        return Error(kFileChangeMonitorDomain, errno, std::string("Cannot watch files: ") + std::strerror(errno));
     if (::inotify_add_watch(inotify.get(), directory.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE) < 0)
-        return Error(kDomain, errno, "Cannot watch " + directory.string() + ": " + std::strerror(errno));
+        return Error(kFileChangeMonitorDomain, errno, "Cannot watch " + directory.string() + ": " + std::strerror(errno));
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
-        return Error(kDomain, errno, std::string("Cannot make the monitor's stop pipe: ") + std::strerror(errno));
+        return Error(kFileChangeMonitorDomain, errno, std::string("Cannot make the monitor's stop pipe: ") + std::strerror(errno));
     return std::unique_ptr<FileChangeMonitor>(new FileChangeMonitor(std::move(inotify), FileDescriptor(pipe[0]), FileDescriptor(pipe[1]),
         std::move(fileNames), std::move(changed)));
 }

@@ -14,12 +14,12 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kDomain = "FileSystem";
+constexpr const char* kFileSystemDomain = "FileSystem";
 
 Error posixError(const std::string& what, const std::filesystem::path& path)
 {
     const int code = errno;
-    return Error(kDomain, code, what + " " + path.string() + ": " + std::strerror(code));
+    return Error(kFileSystemDomain, code, what + " " + path.string() + ": " + std::strerror(code));
 }
 
 // The tag that tar --exclude-caches, borg, restic and other backup tools honour: a

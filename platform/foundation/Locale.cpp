@@ -8,14 +8,14 @@ namespace platform {
 
 namespace {
 
-std::mutex g_mutex;
-std::string g_identifier; // guarded by g_mutex; empty: the device's locale
+std::mutex g_localeMutex;
+std::string g_identifier; // guarded by g_localeMutex; empty: the device's locale
 
 } // namespace
 
 std::string Locale::currentIdentifier()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_localeMutex);
     if (!g_identifier.empty())
         return g_identifier;
     // Without a locale set (LANG=C), ICU's default is en_US_POSIX, which writes numbers
@@ -28,14 +28,14 @@ std::string Locale::currentIdentifier()
 
 void Locale::setCurrentIdentifier(const std::string& identifier)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_localeMutex);
     g_identifier = identifier;
 }
 
 ScopedLocale::ScopedLocale(const std::string& identifier)
 {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_localeMutex);
         m_previous = g_identifier;
     }
     Locale::setCurrentIdentifier(identifier);

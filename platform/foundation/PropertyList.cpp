@@ -17,14 +17,14 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kDomain = "PropertyList";
+constexpr const char* kPropertyListDomain = "PropertyList";
 constexpr int kMaxDepth = 256;
 // libxml2 reads at most 256 elements nested inside <plist>; the writer stays within that.
 constexpr int kMaxWriteDepth = 255;
 
 Error parseError(const std::string& message)
 {
-    return Error(kDomain, 1, "Property list is not valid: " + message);
+    return Error(kPropertyListDomain, 1, "Property list is not valid: " + message);
 }
 
 bool isElement(const xmlNode* node) { return node->type == XML_ELEMENT_NODE; }
@@ -140,7 +140,7 @@ void escapeInto(std::string& out, const std::string& text)
 
 Error unwritableError(const std::string& message)
 {
-    return Error(kDomain, 3, "Property list cannot hold " + message);
+    return Error(kPropertyListDomain, 3, "Property list cannot hold " + message);
 }
 
 std::string codePointName(UChar32 c)
@@ -266,11 +266,11 @@ Result<Value> PropertyList::readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Error(kDomain, 2, "Cannot read " + path.string() + ": " + std::strerror(errno));
+        return Error(kPropertyListDomain, 2, "Cannot read " + path.string() + ": " + std::strerror(errno));
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad())
-        return Error(kDomain, 2, "Cannot read " + path.string());
+        return Error(kPropertyListDomain, 2, "Cannot read " + path.string());
     return parse(buffer.str());
 }
 

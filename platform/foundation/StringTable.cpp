@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kDomain = "StringTable";
+constexpr const char* kStringTableDomain = "StringTable";
 
 // Reads a C-style quoted string starting at line[pos] == '"'; returns nullopt if malformed.
 std::optional<std::string> readQuoted(std::string_view line, std::size_t pos)
@@ -72,7 +72,7 @@ Result<StringTable> StringTable::parse(std::string_view po)
             continue;
 
         auto error = [&](const char* what) {
-            return Error(kDomain, 1, std::string("PO line ") + std::to_string(lineNumber) + ": " + what);
+            return Error(kStringTableDomain, 1, std::string("PO line ") + std::to_string(lineNumber) + ": " + what);
         };
         auto keywordValue = [&](std::string_view keyword) -> std::optional<std::string> {
             return readQuoted(line, trimmedView(line.substr(keyword.size())).data() - line.data());
@@ -135,7 +135,7 @@ Result<StringTable> StringTable::readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Error(kDomain, 2, "Cannot read " + path.string());
+        return Error(kStringTableDomain, 2, "Cannot read " + path.string());
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return parse(buffer.str());

@@ -599,7 +599,11 @@ MprisService::~MprisService()
 
 std::string MprisService::perProcessBusName()
 {
-    return std::string(kBusName) + ".instance" + std::to_string(::getpid());
+    // Appended piece by piece: GCC 12 reports a false overflow in operator+ here.
+    std::string name = kBusName;
+    name += ".instance";
+    name += std::to_string(::getpid());
+    return name;
 }
 
 const std::string& MprisService::busName() const

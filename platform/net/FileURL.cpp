@@ -6,34 +6,14 @@
 
 namespace platform::net {
 
-namespace {
-
-struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using CurlUrlPtr = std::unique_ptr<CURLU, CurlUrlDeleter>;
-
-// A part of a parsed URL, or none.
-std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, which, &text, flags) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string copy(text);
-    curl_free(text);
-    return copy;
-}
-
-} // namespace
-
 std::string fileURLOfPath(const std::filesystem::path& path)
 {
     // libcurl's URL parser encodes a path part by part and keeps the separators.
     const auto absolute = path.is_absolute() ? path : std::filesystem::absolute(path);
-    CurlUrlPtr url(curl_url());
+    detail::CurlUrlPtr url(curl_url());
     if (url && curl_url_set(url.get(), CURLUPART_SCHEME, "file", 0) == CURLUE_OK
         && curl_url_set(url.get(), CURLUPART_PATH, absolute.c_str(), CURLU_URLENCODE) == CURLUE_OK) {
-        if (auto text = part(url.get(), CURLUPART_URL))
+        if (auto text = detail::urlPart(url.get(), CURLUPART_URL))
             return *text;
     }
     // Out of memory in libcurl: the same encoding by hand.
@@ -56,19 +36,19 @@ std::string fileURLOfPath(const std::filesystem::path& path)
 
 std::optional<std::filesystem::path> pathOfFileURL(std::string_view text)
 {
-    CurlUrlPtr url(curl_url());
+    detail::CurlUrlPtr url(curl_url());
     if (!url || text.empty())
         return std::nullopt;
     // libcurl refuses file URLs with a remote host itself.
     if (curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK)
         return std::nullopt;
-    const auto scheme = part(url.get(), CURLUPART_SCHEME);
+    const auto scheme = detail::urlPart(url.get(), CURLUPART_SCHEME);
     if (!scheme || *scheme != "file")
         return std::nullopt;
-    if (const auto host = part(url.get(), CURLUPART_HOST); host && !host->empty() && *host != "localhost")
+    if (const auto host = detail::urlPart(url.get(), CURLUPART_HOST); host && !host->empty() && *host != "localhost")
         return std::nullopt;
     // Decoding refuses escapes of control characters (a "%00" would cut the path short).
-    const auto path = part(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
+    const auto path = detail::urlPart(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
     if (!path || path->empty() || path->front() != '/')
         return std::nullopt;
     return std::filesystem::path(*path);

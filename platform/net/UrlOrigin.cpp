@@ -8,37 +8,16 @@
 
 namespace platform::net {
 
-namespace {
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-struct CurlStringDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0)
-{
-    char* raw = nullptr;
-    if (curl_url_get(url, which, &raw, flags) != CURLUE_OK || !raw)
-        return std::nullopt;
-    std::unique_ptr<char, CurlStringDeleter> owned(raw);
-    return std::string(owned.get());
-}
-
-} // namespace
-
 std::optional<UrlOrigin> UrlOrigin::of(const std::string& url)
 {
     detail::ensureCurlGlobalInit();
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    detail::CurlUrlPtr parsed(curl_url());
     // Without a default scheme, a text without "scheme://" is refused rather than guessed.
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
-    auto scheme = part(parsed.get(), CURLUPART_SCHEME);
-    auto host = part(parsed.get(), CURLUPART_HOST);
-    auto port = part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    auto scheme = detail::urlPart(parsed.get(), CURLUPART_SCHEME);
+    auto host = detail::urlPart(parsed.get(), CURLUPART_HOST);
+    auto port = detail::urlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!scheme || !host || !port || host->empty())
         return std::nullopt;
     UrlOrigin origin { asciiLowercased(*scheme), asciiLowercased(*host), 0 };

@@ -3,6 +3,7 @@
 #include "platform/foundation/FileChangeMonitor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/store/detail/QuotedIdentifier.h"
 #include "platform/store/detail/SortKey.h"
 
 #include <algorithm>
@@ -19,11 +20,6 @@ Error contextError(long code, const std::string& message)
 
 constexpr long kDenyErrorCode = 1550;
 constexpr long kInvalidRequestCode = 134300;
-
-std::string quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
 
 } // namespace
 
@@ -392,7 +388,7 @@ Status ManagedObjectContext::rereadStore()
 
     for (const auto& entityPointer : model().entities()) {
         const EntityDescription& entity = *entityPointer;
-        auto statement = m_store->database().cachedStatement("SELECT " + m_store->selectColumns(entity) + " FROM " + quoted(entity.name()) + " AS t");
+        auto statement = m_store->database().cachedStatement("SELECT " + m_store->selectColumns(entity) + " FROM " + detail::quotedIdentifier(entity.name()) + " AS t");
         if (!statement)
             return statement.error();
         auto& registered = m_objects[&entity];
@@ -519,7 +515,7 @@ Result<std::shared_ptr<ManagedObject>> ManagedObjectContext::existingObject(cons
 {
     if (auto object = registeredObject(entity, primaryKey))
         return object->m_deleted ? nullptr : object;
-    const std::string sql = "SELECT " + m_store->selectColumns(entity) + " FROM " + quoted(entity.name()) + " AS t WHERE t.Z_PK = ?";
+    const std::string sql = "SELECT " + m_store->selectColumns(entity) + " FROM " + detail::quotedIdentifier(entity.name()) + " AS t WHERE t.Z_PK = ?";
     auto statement = m_store->database().cachedStatement(sql);
     if (!statement)
         return statement.error();
@@ -572,7 +568,7 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         }
     }
 
-    std::string sql = "SELECT " + m_store->selectColumns(*entity) + " FROM " + quoted(entity->name()) + " AS t";
+    std::string sql = "SELECT " + m_store->selectColumns(*entity) + " FROM " + detail::quotedIdentifier(entity->name()) + " AS t";
     std::vector<Value> parameters;
     if (request.predicate) {
         sql += " WHERE ";
@@ -585,7 +581,7 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
     sql += " ORDER BY ";
     if (!sortHere) {
         for (std::size_t i = 0; i < spec.attributes.size(); ++i)
-            sql += "t." + quoted(entity->attributes()[spec.attributes[i]].name) + (spec.orders[i] == SortOrder::Ascending ? " ASC, " : " DESC, ");
+            sql += "t." + detail::quotedIdentifier(entity->attributes()[spec.attributes[i]].name) + (spec.orders[i] == SortOrder::Ascending ? " ASC, " : " DESC, ");
     }
     sql += "t.Z_PK ASC";
     if (request.fetchLimit)
@@ -634,9 +630,9 @@ Status ManagedObjectContext::ensureToManyLoaded(ManagedObject& parent, const Rel
         return success();
     const RelationshipDescription& inverse = *relationship.inverse;
     const EntityDescription& childEntity = *relationship.destination;
-    std::string sql = "SELECT " + m_store->selectColumns(childEntity) + " FROM " + quoted(childEntity.name()) + " AS t WHERE t." + quoted(inverse.name) + " = ?";
+    std::string sql = "SELECT " + m_store->selectColumns(childEntity) + " FROM " + detail::quotedIdentifier(childEntity.name()) + " AS t WHERE t." + detail::quotedIdentifier(inverse.name) + " = ?";
     if (relationship.ordering == Ordering::Ordered)
-        sql += " ORDER BY t." + quoted(PersistentStore::orderColumn(inverse)) + ", t.Z_PK";
+        sql += " ORDER BY t." + detail::quotedIdentifier(PersistentStore::orderColumn(inverse)) + ", t.Z_PK";
     auto statement = m_store->database().prepare(sql);
     if (!statement)
         return statement.error();
@@ -702,7 +698,7 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::object
     constexpr std::size_t kChunk = 500;
     for (std::size_t first = 0; first < stored.size(); first += kChunk) {
         const std::size_t count = std::min(kChunk, stored.size() - first);
-        std::string sql = "SELECT " + m_store->selectColumns(entity) + " FROM " + quoted(entity.name()) + " AS t WHERE t." + quoted(toOne.name) + " IN (";
+        std::string sql = "SELECT " + m_store->selectColumns(entity) + " FROM " + detail::quotedIdentifier(entity.name()) + " AS t WHERE t." + detail::quotedIdentifier(toOne.name) + " IN (";
         for (std::size_t i = 0; i < count; ++i)
             sql += i ? ", ?" : "?";
         sql += ")";

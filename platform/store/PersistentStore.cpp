@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/store/ManagedObject.h"
+#include "platform/store/detail/QuotedIdentifier.h"
 #include "platform/store/detail/StoreValues.h"
 
 #include <set>
@@ -12,11 +13,6 @@ namespace platform {
 namespace {
 
 constexpr long kNewerModelErrorCode = 134020;
-
-std::string quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
 
 const char* columnType(AttributeType type)
 {
@@ -38,7 +34,7 @@ const char* columnType(AttributeType type)
 // existed read as zero, like a fresh insert.
 std::string attributeColumn(const AttributeDescription& attribute)
 {
-    std::string definition = quoted(attribute.name) + " " + columnType(attribute.type);
+    std::string definition = detail::quotedIdentifier(attribute.name) + " " + columnType(attribute.type);
     const Value& initial = attribute.defaultValue;
     if (initial.type() == Value::Type::Integer || initial.type() == Value::Type::Boolean)
         definition += " DEFAULT " + std::to_string(initial.integerValue());
@@ -55,11 +51,11 @@ std::vector<std::string> columnDefinitions(const EntityDescription& entity)
         columns.push_back(attributeColumn(attribute));
     for (const auto& relationship : entity.relationships()) {
         if (!relationship.isToMany())
-            columns.push_back(quoted(relationship.name) + " INTEGER");
+            columns.push_back(detail::quotedIdentifier(relationship.name) + " INTEGER");
     }
     for (const auto& relationship : entity.relationships()) {
         if (relationship.carriesOrder())
-            columns.push_back(quoted(PersistentStore::orderColumn(relationship)) + " INTEGER");
+            columns.push_back(detail::quotedIdentifier(PersistentStore::orderColumn(relationship)) + " INTEGER");
     }
     return columns;
 }
@@ -128,16 +124,16 @@ Result<std::vector<std::string>> autoincrementRebuild(Database& database, const 
     if (*row != StepResult::Row)
         return std::vector<std::string> {};
     std::string definition = statement->textColumn(0);
-    const std::string oldStart = "CREATE TABLE " + quoted(table) + " (Z_PK INTEGER PRIMARY KEY";
-    if (!definition.starts_with(oldStart) || definition.starts_with("CREATE TABLE " + quoted(table) + " (" + kPrimaryKeyColumn))
+    const std::string oldStart = "CREATE TABLE " + detail::quotedIdentifier(table) + " (Z_PK INTEGER PRIMARY KEY";
+    if (!definition.starts_with(oldStart) || definition.starts_with("CREATE TABLE " + detail::quotedIdentifier(table) + " (" + kPrimaryKeyColumn))
         return std::vector<std::string> {};
     const std::string copy = table + "_Z_COPY";
-    definition.replace(0, oldStart.size(), "CREATE TABLE " + quoted(copy) + " (" + kPrimaryKeyColumn);
+    definition.replace(0, oldStart.size(), "CREATE TABLE " + detail::quotedIdentifier(copy) + " (" + kPrimaryKeyColumn);
     return std::vector<std::string> {
         definition,
-        "INSERT INTO " + quoted(copy) + " SELECT * FROM " + quoted(table),
-        "DROP TABLE " + quoted(table),
-        "ALTER TABLE " + quoted(copy) + " RENAME TO " + quoted(table),
+        "INSERT INTO " + detail::quotedIdentifier(copy) + " SELECT * FROM " + detail::quotedIdentifier(table),
+        "DROP TABLE " + detail::quotedIdentifier(table),
+        "ALTER TABLE " + detail::quotedIdentifier(copy) + " RENAME TO " + detail::quotedIdentifier(table),
     };
 }
 
@@ -220,7 +216,7 @@ Status PersistentStore::migrate()
             const auto definitions = columnDefinitions(*entity);
             const auto names = columnNames(*entity);
             if (columns->empty()) {
-                std::string create = "CREATE TABLE " + quoted(entity->name()) + " (" + kPrimaryKeyColumn;
+                std::string create = "CREATE TABLE " + detail::quotedIdentifier(entity->name()) + " (" + kPrimaryKeyColumn;
                 for (const auto& definition : definitions)
                     create += ", " + definition;
                 statements.push_back(create + ")");
@@ -231,15 +227,15 @@ Status PersistentStore::migrate()
                 statements.insert(statements.end(), rebuild->begin(), rebuild->end());
                 for (std::size_t i = 0; i < names.size(); ++i) {
                     if (!columns->contains(names[i]))
-                        statements.push_back("ALTER TABLE " + quoted(entity->name()) + " ADD COLUMN " + definitions[i]);
+                        statements.push_back("ALTER TABLE " + detail::quotedIdentifier(entity->name()) + " ADD COLUMN " + definitions[i]);
                 }
             }
             for (const auto& relationship : entity->relationships()) {
                 if (relationship.isToMany())
                     continue;
-                std::string index = "CREATE INDEX IF NOT EXISTS " + quoted(entity->name() + "_" + relationship.name) + " ON " + quoted(entity->name()) + " (" + quoted(relationship.name);
+                std::string index = "CREATE INDEX IF NOT EXISTS " + detail::quotedIdentifier(entity->name() + "_" + relationship.name) + " ON " + detail::quotedIdentifier(entity->name()) + " (" + detail::quotedIdentifier(relationship.name);
                 if (relationship.carriesOrder())
-                    index += ", " + quoted(orderColumn(relationship));
+                    index += ", " + detail::quotedIdentifier(orderColumn(relationship));
                 statements.push_back(index + ")");
             }
         }
@@ -299,15 +295,15 @@ void PersistentStore::prepareSql()
         std::string insertColumns;
         std::string insertValues;
         for (const auto& name : names) {
-            sql.select += ", t." + quoted(name);
+            sql.select += ", t." + detail::quotedIdentifier(name);
             if (!insertColumns.empty()) {
                 insertColumns += ", ";
                 insertValues += ", ";
             }
-            insertColumns += quoted(name);
+            insertColumns += detail::quotedIdentifier(name);
             insertValues += "?";
         }
-        const std::string table = quoted(entity->name());
+        const std::string table = detail::quotedIdentifier(entity->name());
         // Z_PK is left out: SQLite picks the row ID, so two connections never collide.
         sql.insert = names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                    : "INSERT INTO " + table + " (" + insertColumns + ") VALUES (" + insertValues + ")";
@@ -378,7 +374,7 @@ Result<bool> PersistentStore::updateRow(const ManagedObject& object, const Colum
     auto assign = [&](const std::string& column) {
         if (!assignments.empty())
             assignments += ", ";
-        assignments += quoted(column) + " = ?";
+        assignments += detail::quotedIdentifier(column) + " = ?";
     };
     for (std::size_t i = 0; i < entity.attributes().size(); ++i) {
         if (mask.attributes[i])
@@ -395,7 +391,7 @@ Result<bool> PersistentStore::updateRow(const ManagedObject& object, const Colum
     if (assignments.empty())
         return true;
     // One statement per set of columns; a context changes few distinct sets.
-    auto statement = m_database->cachedStatement("UPDATE " + quoted(entity.name()) + " SET " + assignments + " WHERE Z_PK = ?");
+    auto statement = m_database->cachedStatement("UPDATE " + detail::quotedIdentifier(entity.name()) + " SET " + assignments + " WHERE Z_PK = ?");
     if (!statement)
         return statement.error();
     Statement& s = **statement;
@@ -435,7 +431,7 @@ Status PersistentStore::deleteRow(const ManagedObject& object)
 
 Result<std::int64_t> PersistentStore::largestOrderKey(const RelationshipDescription& toOne, std::int64_t parentKey)
 {
-    const std::string sql = "SELECT max(" + quoted(orderColumn(toOne)) + ") FROM " + quoted(toOne.inverse->destinationName) + " WHERE " + quoted(toOne.name) + " = ?";
+    const std::string sql = "SELECT max(" + detail::quotedIdentifier(orderColumn(toOne)) + ") FROM " + detail::quotedIdentifier(toOne.inverse->destinationName) + " WHERE " + detail::quotedIdentifier(toOne.name) + " = ?";
     auto statement = m_database->cachedStatement(sql);
     if (!statement)
         return statement.error();

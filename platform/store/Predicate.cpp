@@ -4,6 +4,7 @@
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/TextFolding.h"
+#include "platform/store/detail/QuotedIdentifier.h"
 #include "platform/store/detail/StoreValues.h"
 
 #include <algorithm>
@@ -327,11 +328,6 @@ bool evaluateNode(const Node& node, const ManagedObject& object)
     return false;
 }
 
-std::string quoted(const std::string& name)
-{
-    return "\"" + name + "\"";
-}
-
 void appendNodeSql(const Node& node, const EntityDescription& entity, std::string& sql, std::vector<Value>& parameters)
 {
     if (node.kind != Node::Kind::Comparison) {
@@ -345,14 +341,14 @@ void appendNodeSql(const Node& node, const EntityDescription& entity, std::strin
     // validate() has run, so the path resolves.
     const ResolvedPath path = *resolve(entity, node.keyPath);
     if (path.relationship) {
-        sql += "(t." + quoted(path.relationship->name) + (node.op == Operator::Equal ? " IS NULL)" : " IS NOT NULL)");
+        sql += "(t." + detail::quotedIdentifier(path.relationship->name) + (node.op == Operator::Equal ? " IS NULL)" : " IS NOT NULL)");
         return;
     }
     std::string column;
     if (path.hop) {
-        column = "(SELECT d." + quoted(path.attribute->name) + " FROM " + quoted(path.hop->destination->name()) + " AS d WHERE d.Z_PK = t." + quoted(path.hop->name) + ")";
+        column = "(SELECT d." + detail::quotedIdentifier(path.attribute->name) + " FROM " + detail::quotedIdentifier(path.hop->destination->name()) + " AS d WHERE d.Z_PK = t." + detail::quotedIdentifier(path.hop->name) + ")";
     } else {
-        column = "t." + quoted(path.attribute->name);
+        column = "t." + detail::quotedIdentifier(path.attribute->name);
     }
     switch (node.op) {
     case Operator::Equal:

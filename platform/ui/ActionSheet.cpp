@@ -8,7 +8,7 @@
 namespace platform::ui {
 
 namespace {
-constexpr double kButtonHeight = 44;
+constexpr double kSheetButtonHeight = 44;
 constexpr double kSpacing = 8;
 constexpr double kPopoverWidth = 300;
 } // namespace
@@ -147,7 +147,7 @@ std::shared_ptr<View> ActionSheet::makeOverlay(Rect screen)
         y += size.height + 10;
     }
     auto addButton = [&](int index) {
-        auto button = std::make_shared<Button>(Rect { 20, y, inner, kButtonHeight });
+        auto button = std::make_shared<Button>(Rect { 20, y, inner, kSheetButtonHeight });
         button->setTitle(buttonTitleAtIndex(index));
         button->setTitleColor(Color::whiteColor());
         button->titleLabel()->setFont(Font::boldSystemFontOfSize(19));
@@ -163,7 +163,7 @@ std::shared_ptr<View> ActionSheet::makeOverlay(Rect screen)
                 sheet->clickButtonAtIndex(index);
         }, ControlEventTouchUpInside);
         box->addSubview(button);
-        y += kButtonHeight + kSpacing;
+        y += kSheetButtonHeight + kSpacing;
     };
     for (int i = 0; i < numberOfButtons(); ++i)
         if (i != cancelButtonIndex())

@@ -9,7 +9,7 @@ namespace platform::ui {
 
 namespace {
 constexpr double kBoxWidth = 284;
-constexpr double kButtonHeight = 43;
+constexpr double kAlertButtonHeight = 43;
 constexpr double kFieldHeight = 29;
 constexpr double kPadding = 12;
 const Color kBoxColor = Color::rgba(0.04, 0.1, 0.3, 0.9);
@@ -168,24 +168,24 @@ std::shared_ptr<View> AlertView::makeOverlay(Rect screen)
         // Two buttons sit side by side, the cancel button on the left.
         const double half = (inner - 8) / 2;
         const int left = m_cancelButtonIndex >= 0 ? m_cancelButtonIndex : 0;
-        makeButton(left, { kPadding, y, half, kButtonHeight });
-        auto right = makeButton(1 - left, { kPadding + half + 8, y, half, kButtonHeight });
+        makeButton(left, { kPadding, y, half, kAlertButtonHeight });
+        auto right = makeButton(1 - left, { kPadding + half + 8, y, half, kAlertButtonHeight });
         if (1 - left == m_firstOtherButtonIndex)
             firstOther = right;
-        y += kButtonHeight + kPadding;
+        y += kAlertButtonHeight + kPadding;
     } else {
         // Stacked, with the cancel button last.
         for (int i = 0; i < count; ++i) {
             if (i == m_cancelButtonIndex)
                 continue;
-            auto button = makeButton(i, { kPadding, y, inner, kButtonHeight });
+            auto button = makeButton(i, { kPadding, y, inner, kAlertButtonHeight });
             if (i == m_firstOtherButtonIndex)
                 firstOther = button;
-            y += kButtonHeight + 8;
+            y += kAlertButtonHeight + 8;
         }
         if (m_cancelButtonIndex >= 0) {
-            makeButton(m_cancelButtonIndex, { kPadding, y, inner, kButtonHeight });
-            y += kButtonHeight + 8;
+            makeButton(m_cancelButtonIndex, { kPadding, y, inner, kAlertButtonHeight });
+            y += kAlertButtonHeight + 8;
         }
         y += kPadding - 8;
     }

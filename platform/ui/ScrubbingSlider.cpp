@@ -7,7 +7,7 @@ namespace platform::ui {
 
 namespace {
 // The thumb's width, which the track is shorter by.
-constexpr double kThumb = 23;
+constexpr double kScrubberThumb = 23;
 } // namespace
 
 std::vector<ScrubbingSlider::Speed> ScrubbingSlider::defaultSpeeds()
@@ -43,7 +43,7 @@ bool ScrubbingSlider::continueTracking(const Touch& touch)
 {
     const Point location = touch.locationInView(this);
     m_speed = speedForDistance(std::abs(location.y - m_start.y));
-    const double width = std::max(1.0, bounds().width() - kThumb);
+    const double width = std::max(1.0, bounds().width() - kScrubberThumb);
     const double delta = (location.x - m_previous.x) / width * (maximumValue() - minimumValue()) * m_speed;
     m_previous = location;
     const double old = value();

@@ -14,7 +14,7 @@
 namespace platform::ui {
 
 namespace {
-constexpr const char* kDomain = "SdlWindowShellErrorDomain";
+constexpr const char* kSdlWindowShellDomain = "SdlWindowShellErrorDomain";
 
 // X11 reports one pixel per window unit even on a high-DPI screen; KINORA_SCALE says
 // how many pixels a point takes there.
@@ -120,17 +120,17 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return Error(kDomain, 1, std::string("The display could not be opened: ") + SDL_GetError());
+        return Error(kSdlWindowShellDomain, 1, std::string("The display could not be opened: ") + SDL_GetError());
     std::unique_ptr<SdlWindowShell> shell(new SdlWindowShell(window));
     const Rect bounds = window->bounds();
     const double units = unitsPerPoint();
     shell->m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(std::lround(bounds.width() * units)),
         static_cast<int>(std::lround(bounds.height() * units)), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!shell->m_sdlWindow)
-        return Error(kDomain, 2, std::string("The window could not be created: ") + SDL_GetError());
+        return Error(kSdlWindowShellDomain, 2, std::string("The window could not be created: ") + SDL_GetError());
     shell->m_sdlRenderer = SDL_CreateRenderer(shell->m_sdlWindow, -1, 0);
     if (!shell->m_sdlRenderer)
-        return Error(kDomain, 3, std::string("The renderer could not be created: ") + SDL_GetError());
+        return Error(kSdlWindowShellDomain, 3, std::string("The renderer could not be created: ") + SDL_GetError());
     window->setFullscreenHandler([sdlWindow = shell->m_sdlWindow](bool fullscreen) {
         SDL_SetWindowFullscreen(sdlWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     });

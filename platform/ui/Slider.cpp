@@ -7,7 +7,7 @@
 namespace platform::ui {
 
 namespace {
-constexpr double kThumb = 23;
+constexpr double kSliderThumb = 23;
 } // namespace
 
 Slider::Slider(Rect frame)
@@ -29,14 +29,14 @@ Rect Slider::thumbRect() const
     const Rect b = bounds();
     const double range = m_maximum - m_minimum;
     const double t = range > 0 ? (m_value - m_minimum) / range : 0;
-    const double x = t * (b.width() - kThumb);
-    return { x, b.midY() - kThumb / 2, kThumb, kThumb };
+    const double x = t * (b.width() - kSliderThumb);
+    return { x, b.midY() - kSliderThumb / 2, kSliderThumb, kSliderThumb };
 }
 
 double Slider::valueForLocation(Point p) const
 {
-    const double width = std::max(1.0, bounds().width() - kThumb);
-    const double t = std::clamp((p.x - kThumb / 2) / width, 0.0, 1.0);
+    const double width = std::max(1.0, bounds().width() - kSliderThumb);
+    const double t = std::clamp((p.x - kSliderThumb / 2) / width, 0.0, 1.0);
     return m_minimum + t * (m_maximum - m_minimum);
 }
 
@@ -76,13 +76,13 @@ void Slider::draw(GraphicsContext& g, Rect) const
 {
     const Rect b = bounds();
     const Rect thumb = thumbRect();
-    g.fillRoundedRect({ kThumb / 2, b.midY() - 4, b.width() - kThumb, 8 }, 4, Color::white(0.85));
-    g.fillRoundedRect({ kThumb / 2, b.midY() - 4, thumb.midX() - kThumb / 2, 8 }, 4, m_minimumTrackTint);
+    g.fillRoundedRect({ kSliderThumb / 2, b.midY() - 4, b.width() - kSliderThumb, 8 }, 4, Color::white(0.85));
+    g.fillRoundedRect({ kSliderThumb / 2, b.midY() - 4, thumb.midX() - kSliderThumb / 2, 8 }, 4, m_minimumTrackTint);
     if (m_thumbImage) {
         g.drawImage(*m_thumbImage, thumb, ContentMode::Center);
     } else {
         g.fillEllipse(thumb, Color::whiteColor());
-        g.strokeRoundedRect(thumb, kThumb / 2, Color::white(0.6), 1);
+        g.strokeRoundedRect(thumb, kSliderThumb / 2, Color::white(0.6), 1);
     }
 }
 

@@ -10,7 +10,7 @@ namespace platform::web {
 
 namespace {
 
-constexpr const char* kDomain = "WebView";
+constexpr const char* kWebViewDomain = "WebView";
 constexpr const char* kBlankPage = "about:blank";
 
 struct UrlDeleter {
@@ -138,7 +138,7 @@ void WebView::received(Result<net::HttpResponse> response, int redirects)
         const auto next = location ? resolveURL(m_currentURL, *location) : std::string();
         if (next.empty() || redirects >= kMaximumRedirects) {
             if (delegate)
-                delegate->didFailLoadWithError(*this, Error(kDomain, -1007, next.empty() ? "A redirect without a usable address" : "Too many redirects"));
+                delegate->didFailLoadWithError(*this, Error(kWebViewDomain, -1007, next.empty() ? "A redirect without a usable address" : "Too many redirects"));
             return;
         }
         navigate(net::HttpRequest::get(next), WebViewNavigationType::Other, redirects + 1);

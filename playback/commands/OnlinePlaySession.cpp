@@ -1,5 +1,6 @@
 #include "playback/commands/OnlinePlaySession.h"
 
+#include "platform/cli/ValueJson.h"
 #include "platform/cli/TerminalText.h"
 #include "platform/foundation/RunLoop.h"
 #include "service/FeedVideoConversion.h"
@@ -14,11 +15,6 @@ namespace kinora {
 namespace {
 
 using nlohmann::json;
-
-std::string dump(const json& document)
-{
-    return document.dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 std::string textOf(const platform::Dictionary& record, const char* key)
 {
@@ -81,7 +77,7 @@ void OnlinePlaySession::placePlayer(const std::shared_ptr<YCMoviePlayerControlle
     json source = { { "event", "source" }, { "title", textOf(info, "title") }, { "url", textOf(info, "url") } };
     if (const std::string itag = textOf(info, "itag"); !itag.empty())
         source["itag"] = itag;
-    line(dump(source), "Playing " + m_playback->video()->title + " (" + textOf(info, "title") + ")");
+    line(platform::cli::jsonLine(source), "Playing " + m_playback->video()->title + " (" + textOf(info, "title") + ")");
 
     m_tokens.clear();
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -92,7 +88,7 @@ void OnlinePlaySession::placePlayer(const std::shared_ptr<YCMoviePlayerControlle
         if (!player || n.object != player.get() || player->playbackState() == YCMoviePlayerController::Stopped)
             return;
         const bool playing = player->playbackState() == YCMoviePlayerController::Playing;
-        me->line(dump({ { "event", "state" }, { "state", playing ? "playing" : "paused" } }), playing ? "Playing" : "Paused");
+        me->line(platform::cli::jsonLine({ { "event", "state" }, { "state", playing ? "playing" : "paused" } }), playing ? "Playing" : "Paused");
     }, player.get()));
     m_tokens.push_back(center.addObserver(kMoviePlayerPlaybackDidFinishNotification, [weak](const platform::Notification& n) {
         if (auto me = weak.lock())
@@ -128,7 +124,7 @@ void OnlinePlaySession::reportPosition()
         return;
     const double position = rounded(player->currentPlaybackTime());
     const double duration = rounded(player->duration());
-    line(dump({ { "event", "position" }, { "position", position }, { "duration", duration } }),
+    line(platform::cli::jsonLine({ { "event", "position" }, { "position", position }, { "duration", duration } }),
         std::to_string(static_cast<long>(position)) + " / " + std::to_string(static_cast<long>(duration)) + " s");
 }
 
@@ -139,8 +135,8 @@ void OnlinePlaySession::playerFinished(const platform::Notification& notificatio
         fail(error->second.asString() ? *error->second.asString() : "playback failed");
         return;
     }
-    line(dump({ { "event", "finish" } }), "Finished");
-    line(dump({ { "event", "end" } }), "End");
+    line(platform::cli::jsonLine({ { "event", "finish" } }), "Finished");
+    line(platform::cli::jsonLine({ { "event", "end" } }), "End");
     // Watched to the end: the next run starts from the beginning.
     if (m_playback)
         m_playback->removeMoviePlayerController();
@@ -180,7 +176,7 @@ void OnlinePlaySession::quit()
 {
     if (m_status)
         return;
-    line(dump({ { "event", "quit" } }), "Quit");
+    line(platform::cli::jsonLine({ { "event", "quit" } }), "Quit");
     if (m_playback)
         m_playback->removeMoviePlayerController();
     finish(0);
@@ -192,7 +188,7 @@ void OnlinePlaySession::fail(const std::string& message)
         return;
     m_failure = message;
     if (m_options.json)
-        m_out << dump({ { "event", "error" }, { "message", message } }) << '\n' << std::flush;
+        m_out << platform::cli::jsonLine({ { "event", "error" }, { "message", message } }) << '\n' << std::flush;
     if (m_playback)
         m_playback->removeMoviePlayerController();
     finish(1);

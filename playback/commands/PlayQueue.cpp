@@ -16,16 +16,16 @@ namespace kinora {
 
 namespace {
 
-constexpr const char* kDomain = "KNPlayErrorDomain";
+constexpr const char* kPlayQueueDomain = "KNPlayErrorDomain";
 
 platform::Error usage(const std::string& message)
 {
-    return platform::Error(kDomain, platform::cli::kUsage, message);
+    return platform::Error(kPlayQueueDomain, platform::cli::kUsage, message);
 }
 
 platform::Error failure(const std::string& message)
 {
-    return platform::Error(kDomain, platform::cli::kFailure, message);
+    return platform::Error(kPlayQueueDomain, platform::cli::kFailure, message);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "playback/commands/PlaySession.h"
 
 #include "cache/KNVideo.h"
+#include "platform/cli/ValueJson.h"
 #include "platform/cli/TerminalText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/NowPlayingInfoCenter.h"
@@ -17,12 +18,6 @@ using nlohmann::json;
 using platform::media::PlayerStatus;
 
 namespace {
-
-std::string dump(const json& document)
-{
-    // Replace invalid UTF-8 rather than throwing: titles come from the network.
-    return document.dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 std::string videoIDOf(const YCAVPlayerVideo& entry)
 {
@@ -112,7 +107,7 @@ void PlaySession::reportStart()
     publishNowPlaying();
     const auto& entry = m_controller->currVideo();
     const int index = m_controller->currIndex();
-    line(dump({ { "event", "start" }, { "index", index }, { "videoID", videoIDOf(entry) }, { "title", entry.title } }),
+    line(platform::cli::jsonLine({ { "event", "start" }, { "index", index }, { "videoID", videoIDOf(entry) }, { "title", entry.title } }),
         "Playing " + std::to_string(index + 1) + "/" + std::to_string(m_controller->videos().size()) + ": " + entry.title);
 }
 
@@ -124,7 +119,7 @@ void PlaySession::reportPosition()
     const double duration = m_controller->duration();
     json document { { "event", "position" }, { "position", position } };
     document["duration"] = duration >= 0 ? json(tenths(duration)) : json(nullptr);
-    line(dump(document), YCStringUtil::formatDurationWithInteger(std::int64_t(position)) + " / "
+    line(platform::cli::jsonLine(document), YCStringUtil::formatDurationWithInteger(std::int64_t(position)) + " / "
             + (duration >= 0 ? YCStringUtil::formatDurationWithInteger(std::int64_t(duration)) : std::string("--:--")));
 }
 
@@ -134,7 +129,7 @@ void PlaySession::playerControllerDidChangePlaybackState(YCAVPlayerController&, 
         return;
     publishNowPlaying();
     const char* name = state == YCAVPlayerController::StatePlaying ? "playing" : "paused";
-    line(dump({ { "event", "state" }, { "state", name } }), state == YCAVPlayerController::StatePlaying ? "Playing" : "Paused");
+    line(platform::cli::jsonLine({ { "event", "state" }, { "state", name } }), state == YCAVPlayerController::StatePlaying ? "Playing" : "Paused");
 }
 
 void PlaySession::playerControllerDidStartPlayingVideo(YCAVPlayerController&, const YCAVPlayerVideo&)
@@ -144,12 +139,12 @@ void PlaySession::playerControllerDidStartPlayingVideo(YCAVPlayerController&, co
 
 void PlaySession::playerControllerDidFinishPlayingVideo(YCAVPlayerController& controller, const YCAVPlayerVideo& entry)
 {
-    line(dump({ { "event", "finish" }, { "index", controller.currIndex() }, { "videoID", videoIDOf(entry) } }), "Finished: " + entry.title);
+    line(platform::cli::jsonLine({ { "event", "finish" }, { "index", controller.currIndex() }, { "videoID", videoIDOf(entry) } }), "Finished: " + entry.title);
 }
 
 void PlaySession::playerControllerDidFinishPlayingPlaylist(YCAVPlayerController&, const std::vector<YCAVPlayerVideo>&)
 {
-    line(dump({ { "event", "end" } }), "End of the queue");
+    line(platform::cli::jsonLine({ { "event", "end" } }), "End of the queue");
     finish(0);
 }
 
@@ -175,7 +170,7 @@ void PlaySession::fail(const std::string& message)
     // Text mode says it once, on standard error, as every command's failure; JSON keeps the
     // event in the stream as well.
     if (m_options.json)
-        m_out << dump(document) << '\n' << std::flush;
+        m_out << platform::cli::jsonLine(document) << '\n' << std::flush;
     m_failure = "Playback failed: " + message;
     finish(1);
 }
@@ -197,7 +192,7 @@ void PlaySession::handleKey(char key)
     case 'q':
     case 3: // Ctrl-C and Ctrl-D, read raw
     case 4:
-        line(dump({ { "event", "quit" } }), "Stopped");
+        line(platform::cli::jsonLine({ { "event", "quit" } }), "Stopped");
         finish(0);
         break;
     default:

@@ -19,7 +19,7 @@ using namespace platform::ui;
 
 namespace {
 
-std::shared_ptr<Label> makeLabel(Font font, Color color, const char* identifier)
+std::shared_ptr<Label> makeInfoLabel(Font font, Color color, const char* identifier)
 {
     auto label = std::make_shared<Label>();
     label->setFont(font);
@@ -44,18 +44,18 @@ void YCVideoInfoViewController::viewDidLoad()
     view()->setBackgroundColor(YCPalette::whiteColor());
     m_scrollView = std::make_shared<ScrollView>();
     view()->addSubview(m_scrollView);
-    m_titleLabel = makeLabel(Font::boldSystemFontOfSize(16), YCPalette::darkTextColor(), "VideoTitle");
+    m_titleLabel = makeInfoLabel(Font::boldSystemFontOfSize(16), YCPalette::darkTextColor(), "VideoTitle");
     m_authorLabel = std::make_shared<Button>();
     m_authorLabel->setAccessibilityIdentifier("VideoAuthor");
     m_authorLabel->setTitleColor(YCPalette::toolBarButtonHightlightedColor());
     m_authorLabel->setTitleColor(YCPalette::darkGoldenTextColor(), ControlStateHighlighted);
     m_authorLabel->addTarget(std::static_pointer_cast<YCVideoInfoViewController>(shared_from_this()), &YCVideoInfoViewController::didTapOnAuthor, ControlEventTouchUpInside);
-    m_viewCountLabel = makeLabel(Font::systemFontOfSize(13), YCPalette::goldenTextColor(), "VideoViews");
-    m_uploadDateLabel = makeLabel(Font::systemFontOfSize(13), YCPalette::goldenTextColor(), "VideoUploadDate");
-    m_ratingLabel = makeLabel(Font::systemFontOfSize(13), YCPalette::goldenTextColor(), "VideoRating");
+    m_viewCountLabel = makeInfoLabel(Font::systemFontOfSize(13), YCPalette::goldenTextColor(), "VideoViews");
+    m_uploadDateLabel = makeInfoLabel(Font::systemFontOfSize(13), YCPalette::goldenTextColor(), "VideoUploadDate");
+    m_ratingLabel = makeInfoLabel(Font::systemFontOfSize(13), YCPalette::goldenTextColor(), "VideoRating");
     m_ratingView = std::make_shared<ProgressView>();
     m_ratingView->setProgressTintColor(YCPalette::toolBarButtonHightlightedColor());
-    m_descLabel = makeLabel(Font::systemFontOfSize(14), YCPalette::darkTextColor(), "VideoDescription");
+    m_descLabel = makeInfoLabel(Font::systemFontOfSize(14), YCPalette::darkTextColor(), "VideoDescription");
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> { m_titleLabel, m_authorLabel, m_viewCountLabel, m_uploadDateLabel, m_ratingLabel, m_ratingView, m_descLabel })
         m_scrollView->addSubview(v);
     update();

@@ -14,6 +14,7 @@
 #include "service/YCYoutubeService.h"
 #include "service/commands/AccountCommandSupport.h"
 #include "service/commands/EntryJson.h"
+#include "service/commands/VideoIDArgument.h"
 
 #include <memory>
 #include <optional>
@@ -104,16 +105,6 @@ int insert(CommandContext& context, const std::function<void(YCYoutubeService&)>
     else
         context.out() << terminalSafe(done) << '\n';
     return kSuccess;
-}
-
-// The video ID an argument names (an ID or a video link), checked before anything is
-// asked of the account or the service; the usage failure otherwise.
-std::variant<std::string, int> videoIDOf(CommandContext& context, const std::string& argument)
-{
-    auto id = VideoArguments::videoID(argument);
-    if (!id)
-        return context.fail(id.error().localizedDescription(), kUsage);
-    return *id;
 }
 
 std::string localized(const std::string& key)
@@ -271,7 +262,7 @@ void registerComment(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<CommentOptions>();
     auto* comment = registry.addCommand("comment", "Comment on a video, or reply to a comment", [options](CommandContext& context) {
-        const auto id = videoIDOf(context, options->videoID);
+        const auto id = videoIDArgument(context, options->videoID);
         if (const auto* status = std::get_if<int>(&id))
             return *status;
         const auto& videoID = std::get<std::string>(id);
@@ -316,7 +307,7 @@ void registerRate(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<RateOptions>();
     auto* rate = registry.addCommand("rate", "Like or dislike a video", [options](CommandContext& context) {
-        const auto id = videoIDOf(context, options->videoID);
+        const auto id = videoIDArgument(context, options->videoID);
         if (const auto* status = std::get_if<int>(&id))
             return *status;
         if (auto refused = account::requireSignedIn(context))
@@ -340,7 +331,7 @@ void registerAdd(platform::cli::CommandRegistry& registry)
 {
     auto options = std::make_shared<AddOptions>();
     auto* add = registry.addCommand("add", "Add a video to favorites, watch later or a playlist", [options](CommandContext& context) {
-        const auto id = videoIDOf(context, options->videoID);
+        const auto id = videoIDArgument(context, options->videoID);
         if (const auto* status = std::get_if<int>(&id))
             return *status;
         const auto& videoID = std::get<std::string>(id);

@@ -10,6 +10,7 @@
 #include "service/YCFeedStringGenerator.h"
 #include "service/YCYoutubeService.h"
 #include "service/commands/EntryJson.h"
+#include "service/commands/VideoIDArgument.h"
 #include "service/commands/FeedNameTable.h"
 #include "service/commands/TextTable.h"
 
@@ -175,15 +176,6 @@ void printOne(CommandContext& context, const Entry& entry, FeedEntryKind kind)
     table.print(context.out());
 }
 
-// The video ID an argument names (an ID or a video link), or the usage failure.
-std::variant<std::string, int> videoIDOf(CommandContext& context, const std::string& argument)
-{
-    auto id = VideoArguments::videoID(argument);
-    if (!id)
-        return context.fail(id.error().localizedDescription(), kUsage);
-    return *id;
-}
-
 int userError(CommandContext& context, const std::string& user)
 {
     if (user.empty() || user.size() > 256 || user.find_first_of(" \t\r\n/?#&") != std::string::npos)
@@ -288,7 +280,7 @@ void registerVideoCommands(platform::cli::CommandRegistry& registry)
 {
     auto video = std::make_shared<VideoOptions>();
     auto* videoCommand = registry.addCommand("video", "Show one video", [video](CommandContext& context) {
-        const auto id = videoIDOf(context, video->id);
+        const auto id = videoIDArgument(context, video->id);
         if (const auto* status = std::get_if<int>(&id))
             return *status;
         auto fetched = fetchOne(context, [&](YCYoutubeService& service) { service.fetchSingleVideo(std::get<std::string>(id)); });
@@ -301,7 +293,7 @@ void registerVideoCommands(platform::cli::CommandRegistry& registry)
 
     auto comments = std::make_shared<VideoOptions>();
     auto* commentsCommand = registry.addCommand("comments", "List the comments of a video", [comments](CommandContext& context) {
-        const auto id = videoIDOf(context, comments->id);
+        const auto id = videoIDArgument(context, comments->id);
         if (const auto* status = std::get_if<int>(&id))
             return *status;
         // The comment list lives at the address the video names.
@@ -325,7 +317,7 @@ void registerVideoCommands(platform::cli::CommandRegistry& registry)
 
     auto related = std::make_shared<VideoOptions>();
     auto* relatedCommand = registry.addCommand("related", "List the videos related to a video", [related](CommandContext& context) {
-        const auto id = videoIDOf(context, related->id);
+        const auto id = videoIDArgument(context, related->id);
         if (const auto* status = std::get_if<int>(&id))
             return *status;
         FeedRequest request;

@@ -26,7 +26,7 @@ std::string encode(const std::string& text)
 }
 
 // One stream entry as the service writes it: values encoded once inside the map.
-std::string entry(const std::string& itag, const std::string& url, const std::string& sig)
+std::string streamEntry(const std::string& itag, const std::string& url, const std::string& sig)
 {
     return "itag=" + itag + "&url=" + encode(url) + "&sig=" + encode(sig) + "&type=" + encode("video/mp4; codecs=\"avc1\"");
 }
@@ -76,12 +76,12 @@ TEST(StreamInfoParserTest, DecodesPercentEscapes)
 TEST(StreamInfoParserTest, KeepsTheFourFormatsLowestQualityFirst)
 {
     const auto records = StreamInfoParser::streamInfosOfVideoInfo(answer({
-        entry("22", "http://media/v?id=1&itag=22", "S22"),
-        entry("5", "http://media/v?id=1&itag=5", "S5"),
-        entry("37", "http://media/v?id=1&itag=37", "S37"),
-        entry("36", "http://media/v?id=1&itag=36", "S36"),
-        entry("43", "http://media/v?id=1&itag=43", "S43"),
-        entry("18", "http://media/v?id=1&itag=18", "S18"),
+        streamEntry("22", "http://media/v?id=1&itag=22", "S22"),
+        streamEntry("5", "http://media/v?id=1&itag=5", "S5"),
+        streamEntry("37", "http://media/v?id=1&itag=37", "S37"),
+        streamEntry("36", "http://media/v?id=1&itag=36", "S36"),
+        streamEntry("43", "http://media/v?id=1&itag=43", "S43"),
+        streamEntry("18", "http://media/v?id=1&itag=18", "S18"),
     }));
     ASSERT_TRUE(records);
     EXPECT_EQ(titles(*records), (std::vector<std::string> { "240p:36", "360p:18", "720p:22", "1080p:37" }));
@@ -95,10 +95,10 @@ TEST(StreamInfoParserTest, OrderAndDuplicates)
 {
     // 720p listed before 240p comes out second; of two itag-18 streams the later wins.
     const auto records = StreamInfoParser::streamInfosOfVideoInfo(answer({
-        entry("22", "http://m/22", "a"),
-        entry("18", "http://m/first", "b"),
-        entry("36", "http://m/36", "c"),
-        entry("18", "http://m/second", "d"),
+        streamEntry("22", "http://m/22", "a"),
+        streamEntry("18", "http://m/first", "b"),
+        streamEntry("36", "http://m/36", "c"),
+        streamEntry("18", "http://m/second", "d"),
     }));
     ASSERT_TRUE(records);
     EXPECT_EQ(titles(*records), (std::vector<std::string> { "240p:36", "360p:18", "720p:22" }));
@@ -122,7 +122,7 @@ TEST(StreamInfoParserTest, StreamWithoutSignatureGetsAnEmptyOne)
 
 TEST(StreamInfoParserTest, Failures)
 {
-    const std::string good = entry("18", "http://m/18", "s");
+    const std::string good = streamEntry("18", "http://m/18", "s");
     struct Case {
         const char* name;
         std::string answer;
@@ -133,10 +133,10 @@ TEST(StreamInfoParserTest, Failures)
         { "name at the very end", "status=ok&url_encoded_fmt_stream_map" },
         { "empty map", "status=ok&url_encoded_fmt_stream_map=&token=1" },
         { "undecodable map", "status=ok&url_encoded_fmt_stream_map=%zz&token=1" },
-        { "only other formats", answer({ entry("5", "http://m/5", "a"), entry("17", "http://m/17", "b"), entry("43", "http://m/43", "c") }) },
+        { "only other formats", answer({ streamEntry("5", "http://m/5", "a"), streamEntry("17", "http://m/17", "b"), streamEntry("43", "http://m/43", "c") }) },
         { "empty pair", answer({ "itag=18&&url=" + encode("http://m/18") + "&sig=s" }) },
         { "pair without =", answer({ good + "&bare" }) },
-        { "empty entry", answer({ good, "" }) },
+        { "empty streamEntry", answer({ good, "" }) },
         { "undecodable value", answer({ good + "&type=%25zz" }) },
         { "undecodable key", answer({ good + "&%zz=1" }) },
         { "not UTF-8", "status=ok&title=\xff&url_encoded_fmt_stream_map=" + encode(good) + "&t=1" },
@@ -180,16 +180,16 @@ TEST(StreamInfoParserTest, StreamAddressesByScheme)
     };
     for (const auto& c : cases) {
         // The stream of the case as 360p, a good 240p beside it.
-        const auto records = StreamInfoParser::streamInfosOfVideoInfo(answer({ entry("36", "http://good/36", "a"), entry("18", c.url, "b") }));
+        const auto records = StreamInfoParser::streamInfosOfVideoInfo(answer({ streamEntry("36", "http://good/36", "a"), streamEntry("18", c.url, "b") }));
         ASSERT_TRUE(records) << c.name;
         const std::vector<std::string> expected = c.kept ? std::vector<std::string> { "240p:36", "360p:18" } : std::vector<std::string> { "240p:36" };
         EXPECT_EQ(titles(*records), expected) << c.name;
         // A refused address does not push out an earlier good stream of its quality.
-        const auto after = StreamInfoParser::streamInfosOfVideoInfo(answer({ entry("18", "http://good/18", "a"), entry("18", c.url, "b") }));
+        const auto after = StreamInfoParser::streamInfosOfVideoInfo(answer({ streamEntry("18", "http://good/18", "a"), streamEntry("18", c.url, "b") }));
         ASSERT_TRUE(after) << c.name;
         EXPECT_EQ(after->at(0).at("url").stringValue(), c.kept ? c.url + "&signature=b" : "http://good/18&signature=a") << c.name;
         // Alone, a refused address leaves nothing to play, and the user is told why.
-        const auto alone = answer({ entry("18", c.url, "b") });
+        const auto alone = answer({ streamEntry("18", c.url, "b") });
         EXPECT_EQ(StreamInfoParser::streamInfosOfVideoInfo(alone).has_value(), c.kept) << c.name;
         if (!c.kept) {
             EXPECT_EQ(StreamInfoParser::failureOfVideoInfo(alone),
@@ -210,9 +210,9 @@ TEST(StreamInfoParserFailures, SayWhyInTheUsersTerms)
         { "status=fail&errorcode=2", "The service refuses the video." },
         { "status=fail&reason=" + longReason, "The service refuses the video: " + std::string(300, 'x') + "..." },
         { "<html><body>Sign in to the network</body></html>", "The service names no streams of the video." },
-        { "status=ok&url_encoded_fmt_stream_map=" + encode(entry("5", "http://x/a", "s") + "," + entry("43", "http://x/b", "s")) + "&token=1",
+        { "status=ok&url_encoded_fmt_stream_map=" + encode(streamEntry("5", "http://x/a", "s") + "," + streamEntry("43", "http://x/b", "s")) + "&token=1",
             "The service offers the video in no format the player can use (formats 5, 43)." },
-        { "status=ok&url_encoded_fmt_stream_map=" + encode(entry("18", "http://x/a", "s")), "The service's list of the video's streams could not be read." },
+        { "status=ok&url_encoded_fmt_stream_map=" + encode(streamEntry("18", "http://x/a", "s")), "The service's list of the video's streams could not be read." },
         { "status=ok&url_encoded_fmt_stream_map=%ZZ&token=1", "The service's list of the video's streams could not be read." },
         { std::string("status=fail&reason=\xff\xfe"), "The service's answer about the video could not be read." },
     };

@@ -502,15 +502,15 @@ TEST_F(DetailPlaybackTest, PrevOutsideAPlaylistRewinds)
     EXPECT_LT(m_playback->moviePlayerController()->currentPlaybackTime(), 0.01);
 }
 
-struct EndCase {
+struct PlaylistEndCase {
     std::string name;
     bool repeat;
     bool fullscreen;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlaylistEndCase& c, std::ostream* os) { *os << c.name; }
 
-class PlaylistEndTest : public DetailPlaybackTest, public ::testing::WithParamInterface<EndCase> { };
+class PlaylistEndTest : public DetailPlaybackTest, public ::testing::WithParamInterface<PlaylistEndCase> { };
 
 TEST_P(PlaylistEndTest, TheEndOfTheLastEntry)
 {
@@ -537,8 +537,8 @@ TEST_P(PlaylistEndTest, TheEndOfTheLastEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(End, PlaylistEndTest,
-    ::testing::Values(EndCase { "WithoutRepeatRemovesThePlayer", false, false }, EndCase { "WithRepeatPlaysTheFirst", true, false },
-        EndCase { "WithRepeatFullScreenStaysFullScreen", true, true }),
+    ::testing::Values(PlaylistEndCase { "WithoutRepeatRemovesThePlayer", false, false }, PlaylistEndCase { "WithRepeatPlaysTheFirst", true, false },
+        PlaylistEndCase { "WithRepeatFullScreenStaysFullScreen", true, true }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DetailPlaybackTest, AStartBeyondTheLoadedEntriesLoadsTheNextPageFirst)

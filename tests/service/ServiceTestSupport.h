@@ -15,6 +15,12 @@
 
 namespace kinora::testing {
 
+// Whether a request's raw query holds the pair "name=value" exactly as written.
+inline bool hasParameter(const sim::RecordedRequest& request, const std::string& pair)
+{
+    return ("&" + request.query + "&").find("&" + pair + "&") != std::string::npos;
+}
+
 // A session the tests sign in and out, with a bearer token of the stand-in service.
 class FakeAccountSession final : public FeedAccountSession {
 public:

@@ -26,12 +26,6 @@ std::string queryOf(const sim::RecordedRequest& request)
     return request.query;
 }
 
-bool hasParameter(const sim::RecordedRequest& request, const std::string& pair)
-{
-    const std::string query = "&" + request.query + "&";
-    return query.find("&" + pair + "&") != std::string::npos;
-}
-
 bool hasParameterNamed(const sim::RecordedRequest& request, const std::string& name)
 {
     const std::string query = "&" + request.query;

@@ -10,13 +10,7 @@ namespace sim {
 
 namespace {
 
-std::string rawQuery(const httplib::Request& request)
-{
-    const auto mark = request.target.find('?');
-    return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
-}
-
-void sendJson(httplib::Response& response, int status, const nlohmann::json& body)
+void sendUncachedJson(httplib::Response& response, int status, const nlohmann::json& body)
 {
     response.status = status;
     response.set_header("Cache-Control", "no-store");
@@ -34,7 +28,7 @@ void sendPage(httplib::Response& response, int status, const std::string& title,
 // The request's form body, or its query when it has no body.
 std::string formOf(const httplib::Request& request)
 {
-    return request.body.empty() ? rawQuery(request) : request.body;
+    return request.body.empty() ? UrlCoding::queryOfTarget(request.target) : request.body;
 }
 
 } // namespace
@@ -58,7 +52,7 @@ bool AccountService::isAllowedRedirect(const std::string& uri)
 
 void AccountService::authorize(const httplib::Request& request, httplib::Response& response)
 {
-    const auto query = rawQuery(request);
+    const auto query = UrlCoding::queryOfTarget(request.target);
     const auto clientId = UrlCoding::value(query, "client_id");
     const auto redirectUri = UrlCoding::value(query, "redirect_uri");
     // Without a trustworthy redirect address the error is shown here, never redirected.
@@ -111,7 +105,7 @@ void AccountService::token(const httplib::Request& request, httplib::Response& r
     const auto grantType = UrlCoding::value(form, "grant_type");
     const auto clientId = UrlCoding::value(form, "client_id");
     if (clientId.empty())
-        return sendJson(response, 400, { { "error", "invalid_client" }, { "error_description", "The OAuth client was not found." } });
+        return sendUncachedJson(response, 400, { { "error", "invalid_client" }, { "error_description", "The OAuth client was not found." } });
 
     platform::Result<TokenStore::Grant> grant = platform::Error("unsupported_grant_type", 400, "Invalid grant_type: " + grantType);
     if (grantType == "authorization_code")
@@ -120,7 +114,7 @@ void AccountService::token(const httplib::Request& request, httplib::Response& r
     else if (grantType == "refresh_token")
         grant = m_state.tokens().refresh(UrlCoding::value(form, "refresh_token"), clientId);
     if (!grant)
-        return sendJson(response, grant.error().domain() == "invalid_client" ? 401 : 400,
+        return sendUncachedJson(response, grant.error().domain() == "invalid_client" ? 401 : 400,
             { { "error", grant.error().domain() }, { "error_description", grant.error().localizedDescription() } });
 
     nlohmann::json body {
@@ -131,20 +125,20 @@ void AccountService::token(const httplib::Request& request, httplib::Response& r
     };
     if (grantType == "authorization_code")
         body["refresh_token"] = grant->refreshToken;
-    sendJson(response, 200, body);
+    sendUncachedJson(response, 200, body);
 }
 
 void AccountService::revoke(const httplib::Request& request, httplib::Response& response)
 {
     const auto token = UrlCoding::value(formOf(request), "token");
     if (token.empty() || !m_state.tokens().revoke(token))
-        return sendJson(response, 400, { { "error", "invalid_token" }, { "error_description", "Token expired or revoked" } });
-    sendJson(response, 200, nlohmann::json::object());
+        return sendUncachedJson(response, 400, { { "error", "invalid_token" }, { "error_description", "Token expired or revoked" } });
+    sendUncachedJson(response, 200, nlohmann::json::object());
 }
 
 void AccountService::serviceLogin(const httplib::Request& request, httplib::Response& response)
 {
-    const auto query = rawQuery(request);
+    const auto query = UrlCoding::queryOfTarget(request.target);
     std::string user;
     {
         std::shared_lock lock(m_state.catalogueMutex());

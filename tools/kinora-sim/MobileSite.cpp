@@ -11,12 +11,6 @@ namespace sim {
 
 namespace {
 
-std::string rawQuery(const httplib::Request& request)
-{
-    const auto mark = request.target.find('?');
-    return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
-}
-
 std::string page(const std::string& title, const std::string& body)
 {
     return "<!DOCTYPE html><html><head><meta charset='utf-8'><meta name='viewport' content='width=device-width'><title>"
@@ -42,7 +36,7 @@ void MobileSite::root(const httplib::Request& request, httplib::Response& respon
 
 void MobileSite::signIn(const httplib::Request& request, httplib::Response& response)
 {
-    const auto query = rawQuery(request);
+    const auto query = UrlCoding::queryOfTarget(request.target);
     if (request.path == "/signin" && UrlCoding::value(query, "action_handle_signin") == "true") {
         // First hand-over page: the site's own session cookie, then the second page.
         response.headers.emplace("Set-Cookie", "LOGIN_INFO=" + UrlCoding::encode(m_state.signatureSecret()) + "; Path=/; HttpOnly");
@@ -55,7 +49,7 @@ void MobileSite::signIn(const httplib::Request& request, httplib::Response& resp
 
 void MobileSite::watch(const httplib::Request& request, httplib::Response& response)
 {
-    const auto query = rawQuery(request);
+    const auto query = UrlCoding::queryOfTarget(request.target);
     const auto videoId = UrlCoding::value(query, "v");
     std::shared_lock lock(m_state.catalogueMutex());
     const auto& catalogue = m_state.catalogue();

@@ -82,4 +82,10 @@ std::string UrlCoding::value(std::string_view query, std::string_view key)
     return {};
 }
 
+std::string UrlCoding::queryOfTarget(std::string_view target)
+{
+    const auto mark = target.find('?');
+    return mark == std::string_view::npos ? std::string() : std::string(target.substr(mark + 1));
+}
+
 } // namespace sim

@@ -19,6 +19,8 @@ public:
     static std::vector<std::pair<std::string, std::string>> parsePairs(std::string_view);
     // The first value of a key in a raw query or form body, decoded; empty when absent.
     static std::string value(std::string_view query, std::string_view key);
+    // The raw query of a request target ("/path?query"); empty without one.
+    static std::string queryOfTarget(std::string_view target);
 };
 
 } // namespace sim

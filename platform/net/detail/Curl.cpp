@@ -33,6 +33,16 @@ CurlEasyPtr makeCurlEasy()
     return CurlEasyPtr(curl_easy_init());
 }
 
+std::optional<std::string> urlPart(CURLU* url, CURLUPart which, unsigned flags)
+{
+    char* text = nullptr;
+    if (curl_url_get(url, which, &text, flags) != CURLUE_OK || !text)
+        return std::nullopt;
+    std::string copy(text);
+    curl_free(text);
+    return copy;
+}
+
 CURLSH* sharedCurlHandle()
 {
     // Deliberately never cleaned up: easy handles of threads that end after main() may

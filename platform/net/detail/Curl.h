@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::net::detail {
@@ -23,6 +24,14 @@ CurlEasyPtr makeCurlEasy();
 // easy handle of every thread. Connections are not shared (libcurl does not support a
 // connection cache used by concurrent threads); each easy handle keeps its own.
 CURLSH* sharedCurlHandle();
+
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlUrlPtr = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+// A part of a parsed URL, or none.
+std::optional<std::string> urlPart(CURLU* url, CURLUPart which, unsigned flags = 0);
 
 // A header list for CURLOPT_HTTPHEADER, freed with its owner.
 class CurlSlist {

@@ -20,7 +20,7 @@ struct ColumnFlagsCase {
 void PrintTo(const ColumnFlagsCase& c, std::ostream* out) { *out << c.name; }
 
 // Either side of the inline word's end, and well past it.
-const ColumnFlagsCase kCases[] = {
+const ColumnFlagsCase kColumnFlagsCases[] = {
     { "One", 1, { 0 } },
     { "LastInline", 64, { 0, 63 } },
     { "FirstOnTheHeap", 65, { 64 } },
@@ -52,7 +52,7 @@ TEST_P(ColumnFlagsTest, EachFlagIsItsOwn)
     EXPECT_TRUE(copy.any()) << "a copy keeps its own flags";
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, ColumnFlagsTest, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, ColumnFlagsTest, ::testing::ValuesIn(kColumnFlagsCases), [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kinora::testing

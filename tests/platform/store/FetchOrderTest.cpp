@@ -45,7 +45,7 @@ struct FetchOrderCase {
 
 void PrintTo(const FetchOrderCase& c, std::ostream* out) { *out << c.name; }
 
-const FetchOrderCase kCases[] = {
+const FetchOrderCase kFetchOrderCases[] = {
     { "TitleAscending", { { "title", SortOrder::Ascending } }, { "r3", "r5", "r4", "r1", "r6", "r0", "r2" } },
     { "TitleDescending", { { "title", SortOrder::Descending } }, { "r2", "r0", "r1", "r6", "r4", "r5", "r3" } },
     { "LastModifiedDescending", { { "lastModified", SortOrder::Descending } }, { "r6", "r4", "r0", "r3", "r2", "r5", "r1" } },
@@ -116,7 +116,7 @@ TEST_P(FetchOrderTest, FetchesOrderAsSorted)
     EXPECT_EQ(labels(*first), std::vector<std::string>(test.expected.begin(), test.expected.begin() + 3)) << "with a limit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sorts, FetchOrderTest, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sorts, FetchOrderTest, ::testing::ValuesIn(kFetchOrderCases), [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kinora::testing

@@ -169,7 +169,7 @@ std::vector<std::string> sortedTitles(ManagedObjectContext& context)
     return titles;
 }
 
-const TwoProcessCase kCases[] = {
+const TwoProcessCase kTwoProcessCases[] = {
     {
         "StaleUpdateKeepsTheOthersFreshAttribute",
         [](ManagedObjectContext& context) { insertVideo(context, "clip"); },
@@ -433,7 +433,7 @@ const TwoProcessCase kCases[] = {
     },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TwoProcessesTest, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TwoProcessesTest, ::testing::ValuesIn(kTwoProcessCases), [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kinora::testing

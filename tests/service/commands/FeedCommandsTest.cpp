@@ -48,11 +48,6 @@ protected:
     }
 };
 
-bool hasParameter(const sim::RecordedRequest& request, const std::string& pair)
-{
-    return ("&" + request.query + "&").find("&" + pair + "&") != std::string::npos;
-}
-
 TEST_F(FeedCommandsTest, FeedAsJsonNamesEveryVideoField)
 {
     const auto document = json({ "feed", "most_viewed", "--page-size", "3", "--pages", "2" });

@@ -41,14 +41,14 @@ protected:
     }
 };
 
-struct DeviceCase {
+struct DelegateDeviceCase {
     std::string name;
     UserInterfaceIdiom idiom;
 };
 
-void PrintTo(const DeviceCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DelegateDeviceCase& c, std::ostream* out) { *out << c.name; }
 
-class ListDelegatesDeviceTest : public ListDelegatesTest, public ::testing::WithParamInterface<DeviceCase> { };
+class ListDelegatesDeviceTest : public ListDelegatesTest, public ::testing::WithParamInterface<DelegateDeviceCase> { };
 
 TEST_P(ListDelegatesDeviceTest, ChannelRowsShowTitleDescriptionAndUploads)
 {
@@ -133,7 +133,7 @@ TEST_P(ListDelegatesDeviceTest, ActivityRowsNameTheEventAndTheirVideo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ListDelegatesDeviceTest,
-    ::testing::Values(DeviceCase { "Phone", UserInterfaceIdiom::Phone }, DeviceCase { "Tablet", UserInterfaceIdiom::Pad }),
+    ::testing::Values(DelegateDeviceCase { "Phone", UserInterfaceIdiom::Phone }, DelegateDeviceCase { "Tablet", UserInterfaceIdiom::Pad }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ListDelegatesTest, CommentsAreATableOnEveryDeviceAndCopyTakesTextAndAuthor)

@@ -126,6 +126,9 @@ TEST_P(SearchScreenTest, ChosenFiltersBecomeQueryParameters)
     };
     const auto word = knownWord();
     for (const auto& c : cases) {
+        // Without text, choosing a filter searches nothing (a tablet searches at once on a
+        // change): only the search below reaches the server, so its request is the last.
+        search->searchField()->setText("");
         search->resetFilters();
         server().clearRequests();
         for (const auto& [section, row] : c.choices)
