@@ -52,6 +52,12 @@ std::vector<std::shared_ptr<const platform::gdata::Entry>> KNSubscriptionsViewCo
     return *service->subscriptions();
 }
 
+bool KNSubscriptionsViewController::loadInFlight()
+{
+    const auto service = subscriptionService();
+    return service->loading() && service->baseService() != nullptr;
+}
+
 int KNSubscriptionsViewController::shownCount() const
 {
     if (m_tableView)
@@ -116,7 +122,7 @@ void KNSubscriptionsViewController::viewWillAppear(bool animated)
         for (const auto& path : m_collectionView->indexPathsForSelectedItems())
             m_collectionView->deselectItemAtIndexPath(path, animated);
     }
-    if (subscriptionService()->loading() && !m_refreshController->refreshing())
+    if (loadInFlight() && !m_refreshController->refreshing())
         m_refreshController->beginRefreshing();
 }
 
@@ -188,9 +194,9 @@ void KNSubscriptionsViewController::onSubscriptionChanged()
 
 void KNSubscriptionsViewController::handleRefresh()
 {
-    auto service = subscriptionService();
-    if (!service->loading() || service->loaded())
-        service->reload();
+    if (loadInFlight())
+        return;
+    subscriptionService()->reload();
 }
 
 void KNSubscriptionsViewController::reloadList()

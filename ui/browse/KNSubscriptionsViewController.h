@@ -6,6 +6,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -58,7 +59,10 @@ public:
     void adjustCollectionViewFooter();
     void selectAtIndex(int index);
 
-    bool isLoadingContent() const override { return subscriptionService()->loading() && !subscriptionService()->loaded(); }
+    // Whether a load of the list is on the wire (the service counts as loading from its
+    // creation, before anyone asked for the list).
+    static bool loadInFlight();
+    bool isLoadingContent() const override { return loadInFlight(); }
 
     void loadView() override;
     void viewDidLoad() override;

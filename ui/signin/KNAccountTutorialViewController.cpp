@@ -69,7 +69,7 @@ void KNAccountTutorialViewController::viewDidLoad()
 
     m_scrollView->setPagingEnabled(true);
     m_scrollView->setShowsHorizontalScrollIndicator(false);
-    m_scrollView->setDelegate(std::static_pointer_cast<ScrollViewDelegate>(shared_from_this()));
+    m_scrollView->setDelegate(std::static_pointer_cast<KNAccountTutorialViewController>(shared_from_this()));
     for (int i = 0; i < kPageCount; ++i) {
         auto image = std::make_shared<ImageView>();
         image->setImage(Image::imageNamed("tutorial_" + std::to_string(i)));
@@ -102,8 +102,12 @@ void KNAccountTutorialViewController::viewDidLayoutSubviews()
         image->setFrame({ 0, 0, width, pages.height() });
         image->setCenter({ (static_cast<double>(i) + 0.5) * width, pages.height() / 2 });
     }
-    // The page shown stays in place when the width changes.
-    m_scrollView->setContentOffset({ m_pageControl->currentPage() * width, 0 });
+    // The page shown stays in place when the width changes (not on every layout: that
+    // would cut a page turn short).
+    if (width != m_laidOutWidth) {
+        m_laidOutWidth = width;
+        m_scrollView->setContentOffset({ m_pageControl->currentPage() * width, 0 });
+    }
 }
 
 unsigned KNAccountTutorialViewController::supportedInterfaceOrientations() const

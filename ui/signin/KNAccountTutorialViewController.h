@@ -43,6 +43,7 @@ private:
     std::shared_ptr<platform::ui::Button> m_prevButton;
     std::shared_ptr<platform::ui::Button> m_nextButton;
     std::vector<std::shared_ptr<platform::ui::ImageView>> m_imageViews;
+    double m_laidOutWidth { 0 };
 };
 
 } // namespace kinora
