@@ -147,8 +147,12 @@ void KNAccountViewControlleriPad::onSignedInOut()
         if (!screen || isSignedIn() || !screen->m_expiredListCheck)
             return;
         auto list = std::move(screen->m_expiredListCheck);
-        if (list->infoLabel() && list->infoLabel()->text() == kSessionExpiredErrorDomain)
-            screen->m_loginIndicatorLabel->setText(std::string(kSessionExpiredErrorDomain) + "\n" + localized("Login_Required_Profile_iPad"));
+        if (!list->infoLabel() || list->infoLabel()->text() != kSessionExpiredErrorDomain)
+            return;
+        std::string text = kSessionExpiredErrorDomain;
+        text += '\n';
+        text += localized("Login_Required_Profile_iPad");
+        screen->m_loginIndicatorLabel->setText(text);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Localized.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/WebView.h"
 #include "service/KNAccountPages.h"
