@@ -4,6 +4,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
 #include "service/KNOAuthCredentials.h"
 #include "service/YCAccountLoginRequiredAlertView.h"
 #include "tests/service/account/AccountTestSupport.h"
