@@ -58,6 +58,7 @@ KNAccountProfileCell::KNAccountProfileCell()
     m_loginRequiredLabel = addLabel(15, false);
     m_loginRequiredLabel->setAccessibilityIdentifier("AccountLoginRequired");
     m_loginRequiredLabel->setNumberOfLines(0);
+    m_loginRequiredLabel->setLineBreakMode(LineBreakMode::WordWrap);
     m_loginRequiredLabel->setText(localized("Login_Required_Profile"));
 
     m_divider1 = std::make_shared<View>();

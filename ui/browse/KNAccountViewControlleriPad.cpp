@@ -28,6 +28,7 @@ void KNAccountViewControlleriPad::loadView()
     m_loginIndicatorLabel = std::make_shared<Label>();
     m_loginIndicatorLabel->setAccessibilityIdentifier("AccountLoginIndicatorText");
     m_loginIndicatorLabel->setNumberOfLines(0);
+    m_loginIndicatorLabel->setLineBreakMode(LineBreakMode::WordWrap);
     m_loginIndicatorLabel->setTextAlignment(TextAlignment::Center);
     m_loginIndicatorLabel->setTextColor(YCPalette::darkTextColor());
     m_loginIndicatorLabel->setBackgroundColor(Color::clear());
@@ -147,9 +148,9 @@ void KNAccountViewControlleriPad::onSignedInOut()
         if (!screen || isSignedIn() || !screen->m_expiredListCheck)
             return;
         auto list = std::move(screen->m_expiredListCheck);
-        if (!list->infoLabel() || list->infoLabel()->text() != kSessionExpiredErrorDomain)
+        if (!list->infoLabel() || list->infoLabel()->text().find(kSessionExpiredErrorDomain) == std::string::npos)
             return;
-        std::string text = kSessionExpiredErrorDomain;
+        std::string text = list->infoLabel()->text();
         text += '\n';
         text += localized("Login_Required_Profile_iPad");
         screen->m_loginIndicatorLabel->setText(text);

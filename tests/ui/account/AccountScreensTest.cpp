@@ -176,7 +176,7 @@ TEST_P(AccountScreensByDeviceTest, SignedInTheProfileAndEveryListOpen)
 
     const std::vector<ListCase> cases {
         { KNAccountLists::Favorites, "/feeds/api/users/default/favorites", "" },
-        { KNAccountLists::WatchLater, "/feeds/api/users/default/watch_later", "orderby=reversedPosition&max-results=50" },
+        { KNAccountLists::WatchLater, "/feeds/api/users/default/watch_later", "orderby=reversedPosition&start-index=1&max-results=50" },
         { KNAccountLists::Playlists, "/feeds/api/users/default/playlists", "" },
         { KNAccountLists::Uploads, "/feeds/api/users/default/uploads", "" },
     };
@@ -218,7 +218,7 @@ TEST_P(AccountScreensByDeviceTest, TheScreensSignInAndOutThroughTheBrowser)
     ASSERT_TRUE(session->signInController());
     ASSERT_TRUE(waitFor([&] { return session->signInController()->isFinished(); }));
     ASSERT_TRUE(waitFor([&] { return session->profile() && !session->secondLoginWebView() && YCSubscriptionService::sharedService()->loaded(); }));
-    EXPECT_FALSE(account->presentedViewController()) << "the sign-in screens are gone once the profile is in";
+    EXPECT_FALSE(navigation->presentedViewController()) << "the sign-in screens are gone once the profile is in";
     EXPECT_EQ(account->signButton()->title(), localized("Sign_out"));
     EXPECT_EQ(profileCell()->userNameLabel()->text(), KNAccountProfileCell::displayName(*session->profile()));
     if (auto tablet = pad()) {
@@ -367,7 +367,8 @@ TEST_F(AccountScreensTest, AFailedSignInOffersTheTutorialOverTheAccountTab)
     ASSERT_TRUE(ui.driver->clickDialogButton(localized("Watch_Tutorial")));
     settle();
 
-    auto presented = std::dynamic_pointer_cast<NavigationController>(account->presentedViewController());
+    // The account tab's navigation presents for the screens inside it.
+    auto presented = std::dynamic_pointer_cast<NavigationController>(navigation->presentedViewController());
     ASSERT_TRUE(presented);
     auto tutorial = std::dynamic_pointer_cast<KNAccountTutorialViewController>(presented->topViewController());
     ASSERT_TRUE(tutorial);
@@ -399,7 +400,7 @@ TEST_F(AccountScreensTest, AFailedSignInOffersTheTutorialOverTheAccountTab)
     }
     tutorial->didTapOnDone();
     settle();
-    EXPECT_FALSE(account->presentedViewController());
+    EXPECT_FALSE(navigation->presentedViewController());
 }
 
 TEST_F(AccountScreensTest, PullToRefreshWhileTheProfileLoadsEndsAtOnce)
@@ -434,9 +435,16 @@ TEST(AccountTabTest, TheLoginRequiredAlertsAccountButtonShowsTheAccountTab)
     ASSERT_TRUE(tabBar);
     ASSERT_NE(tabBar->selectedIndex(), KNTabBarController::kAccountTabIndex);
 
+    // The alert's button, not the tab of the same name.
+    const auto clickAlertButton = [&](const std::string& title) {
+        auto alert = env.driver->topAlert();
+        ASSERT_TRUE(alert);
+        ASSERT_GE(alert->indexOfButtonWithTitle(title), 0);
+        alert->clickButtonAtIndex(alert->indexOfButtonWithTitle(title));
+        env.driver->finishAnimations();
+    };
     EXPECT_FALSE(YCAccountLoginRequiredAlertView::alertIfNoSignedIn());
-    ASSERT_TRUE(env.driver->clickDialogButton("Account"));
-    env.driver->finishAnimations();
+    clickAlertButton("Account");
     EXPECT_EQ(tabBar->selectedIndex(), KNTabBarController::kAccountTabIndex);
     auto navigation = std::dynamic_pointer_cast<NavigationController>(tabBar->selectedViewController());
     ASSERT_TRUE(navigation);
@@ -445,7 +453,7 @@ TEST(AccountTabTest, TheLoginRequiredAlertsAccountButtonShowsTheAccountTab)
     // Cancel leaves the tabs alone.
     tabBar->setSelectedIndex(0);
     EXPECT_FALSE(YCAccountLoginRequiredAlertView::alertIfNoSignedIn());
-    ASSERT_TRUE(env.driver->clickDialogButton("Cancel"));
+    clickAlertButton("Cancel");
     EXPECT_EQ(tabBar->selectedIndex(), 0);
 }
 
