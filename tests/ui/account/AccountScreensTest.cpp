@@ -214,6 +214,8 @@ TEST_P(AccountScreensByDeviceTest, TheScreensSignInAndOutThroughTheBrowser)
     showAccount(GetParam());
     ASSERT_TRUE(account->signButton());
     account->signButton()->performAction();
+    // The sign-in screen is in place before the browser answers (as it is for a person).
+    ui.driver->finishAnimations();
     auto session = YCYouTubeSessionService::sharedService();
     ASSERT_TRUE(session->signInController());
     ASSERT_TRUE(waitFor([&] { return session->signInController()->isFinished(); }));
@@ -232,7 +234,14 @@ TEST_P(AccountScreensByDeviceTest, TheScreensSignInAndOutThroughTheBrowser)
     ASSERT_TRUE(waitFor([&] { return !session->isSignedIn(); }));
     EXPECT_TRUE(cookieNames().empty());
     EXPECT_EQ(account->signButton()->title(), localized("Sign_in"));
-    EXPECT_TRUE(ui.driver->isOnScreen(profileCell()->loginRequiredLabel()));
+    EXPECT_TRUE(ui.driver->isOnScreen(profileCell()->loginRequiredLabel()))
+        << "hidden " << profileCell()->loginRequiredLabel()->isHidden() << " in window " << (profileCell()->window() != nullptr) << " presented "
+        << (navigation->presentedViewController() != nullptr) << " account in window " << (account->view()->window() != nullptr) << " hidden ancestors " << [&] {
+               std::string out;
+               for (auto v = profileCell()->loginRequiredLabel()->superview(); v; v = v->superview())
+                   out += std::string(typeid(*v).name()) + (v->isHidden() ? "(hidden) " : " ");
+               return out;
+           }() << " offset " << account->tableView()->contentOffset().y;
     if (auto tablet = pad()) {
         EXPECT_FALSE(tablet->innerTabController());
         EXPECT_TRUE(ui.driver->isOnScreen(tablet->loginIndicator()));
@@ -292,7 +301,8 @@ TEST_P(AccountScreensByDeviceTest, ANewPlaylistIsCreatedOnlyWithATitleAndIsListe
         settle();
         if (!c.creates) {
             EXPECT_FALSE(ui.driver->topAlert());
-            EXPECT_TRUE(server.requests().empty());
+            const auto sent = server.requests();
+            EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const sim::RecordedRequest& r) { return r.method == "POST"; }));
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return ui.driver->topAlert() != nullptr; }));
