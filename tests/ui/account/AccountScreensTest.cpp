@@ -255,7 +255,13 @@ TEST_P(AccountScreensByDeviceTest, AnExpiredSessionDuringAListLoadSaysSoOnceAndS
     showAccount(GetParam());
     NotificationLog log({ KNYoutubeSessionDidSignOutNofitiation });
     server.expireAllTokens();
-    auto list = std::dynamic_pointer_cast<YCBaseListViewController>(openList(KNAccountLists::Favorites));
+    // On a tablet the answer may come, and the lists go, before the tap returns.
+    std::shared_ptr<YCBaseListViewController> list;
+    if (auto tablet = pad())
+        list = std::dynamic_pointer_cast<YCBaseListViewController>(tablet->favorateListViewController());
+    auto opened = openList(KNAccountLists::Favorites);
+    if (!list)
+        list = std::dynamic_pointer_cast<YCBaseListViewController>(opened);
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return !list->loading(); }));
     EXPECT_FALSE(YCYouTubeSessionService::sharedService()->isSignedIn());
