@@ -51,6 +51,7 @@ bool KNSecondaryLoginViewController::shouldStartLoadWithRequest(platform::web::W
     if (KNAccountPages::secondSignInNavigation(request.url) == KNAccountPages::Navigation::Allow)
         return true;
     m_succeeded = true;
+    m_spinner->stopAnimating();
     YCAccountCookies::backupCookies();
     close();
     return false;

@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "service/KNOAuthCredentials.h"
+#include "service/YCAccountCookies.h"
 #include "service/YCAccountLoginRequiredAlertView.h"
 #include "tests/service/account/AccountTestSupport.h"
 #include "ui/browse/KNAccountLists.h"
@@ -22,6 +23,8 @@
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YZPlainTabBarController.h"
 #include "ui/signin/KNAccountTutorialViewController.h"
+#include "platform/web/WebView.h"
+#include "ui/signin/KNSecondaryLoginViewController.h"
 #include "ui/signin/KNSignInScenes.h"
 
 #include <algorithm>
@@ -438,6 +441,38 @@ TEST_F(AccountScreensTest, PullToRefreshWhileTheProfileLoadsEndsAtOnce)
     ASSERT_TRUE(waitFor([&] { return !session->loadingProfile(); }));
     EXPECT_EQ(requestsTo("/feeds/api/users/default").size(), 2u) << "the sign-in's and the first pull's";
     EXPECT_TRUE(ui.driver->isOnScreen(profileCell()->userNameLabel()));
+}
+
+// The second sign-in as a screen: it closes itself at the mobile site (keeping the web
+// session's cookies) or when a page cannot be loaded.
+TEST_F(AccountScreensTest, TheSecondSignInScreenClosesWhenDoneOrFailed)
+{
+    signIn();
+    struct Case {
+        const char* name;
+        bool serviceReachable;
+    };
+    for (const auto& c : { Case { "reached", true }, Case { "unreachable", false } }) {
+        SCOPED_TRACE(c.name);
+        showAccount(UserInterfaceIdiom::Phone);
+        if (!c.serviceReachable)
+            ASSERT_TRUE(ServiceEndpoints::configure(std::string("http://127.0.0.1:9")));
+        auto screen = std::make_shared<KNSecondaryLoginViewController>();
+        auto sheet = std::make_shared<YCNavigationController>(screen);
+        navigation->presentViewController(sheet, false);
+        settle();
+        ASSERT_TRUE(screen->webView());
+        ASSERT_TRUE(waitFor([&] { return !screen->webView()->isLoading(); }));
+        EXPECT_FALSE(navigation->presentedViewController()) << "at " << screen->webView()->currentURL();
+        EXPECT_EQ(screen->succeeded(), c.serviceReachable);
+        EXPECT_FALSE(screen->spinner()->isAnimating());
+        if (c.serviceReachable) {
+            EXPECT_NE(std::find(cookieNames().begin(), cookieNames().end(), "LOGIN_INFO"), cookieNames().end());
+            ASSERT_TRUE(YCAccountCookies::storedCookies());
+            EXPECT_FALSE(YCAccountCookies::storedCookies()->empty());
+        }
+    }
+    ServiceEndpoints::setCurrent(*ServiceEndpoints::withOverride(server.baseUrl()));
 }
 
 TEST(AccountTabTest, TheLoginRequiredAlertsAccountButtonShowsTheAccountTab)
