@@ -168,6 +168,11 @@ void KNAccountViewControlleriPad::initInnerTabs()
     addChildViewController(m_innerTabController);
     container()->insertSubviewBelowSubview(m_innerTabController->view(), tableView().get());
     m_innerTabController->didMoveToParentViewController(self);
+    // Made while on screen (a sign-in, a rebuild): the lists appear now, and load.
+    if (isVisible()) {
+        m_innerTabController->beginAppearanceTransition(true, false);
+        m_innerTabController->endAppearanceTransition();
+    }
 
     m_subscriptionListViewController = KNAccountLists::makeList(KNAccountLists::Subscriptions, self);
     m_favorateListViewController = KNAccountLists::makeList(KNAccountLists::Favorites, self);
@@ -186,6 +191,10 @@ void KNAccountViewControlleriPad::removeInnerTabs()
         // The shown list is kept a moment: its load may be the one that found the session
         // expired.
         m_expiredListCheck = std::dynamic_pointer_cast<YCBaseListViewController>(m_innerTabController->selectedViewController());
+        if (isVisible() && m_innerTabController->isVisible()) {
+            m_innerTabController->beginAppearanceTransition(false, false);
+            m_innerTabController->endAppearanceTransition();
+        }
         m_innerTabController->willMoveToParentViewController(nullptr);
         m_innerTabController->view()->removeFromSuperview();
         m_innerTabController->removeFromParentViewController();

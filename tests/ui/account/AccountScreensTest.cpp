@@ -362,6 +362,32 @@ TEST_P(AccountScreensByDeviceTest, SubscribingAndUnsubscribingShowInTheSubscript
     EXPECT_EQ(subscriptions->subscriptions().front()->username(), user);
 }
 
+TEST_P(AccountScreensByDeviceTest, AVideoAddedToAListReloadsTheLists)
+{
+    signIn();
+    showAccount(GetParam());
+    auto list = std::dynamic_pointer_cast<YCBaseListViewController>(openList(KNAccountLists::WatchLater));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return !list->loading() && list->results(); }));
+    const auto tabsBefore = pad() ? pad()->innerTabController() : nullptr;
+    server.clearRequests();
+
+    platform::NotificationCenter::defaultCenter().post(KNAccountViewController::kVideoAddedNotification);
+    settle();
+    if (auto tablet = pad()) {
+        // Every list is made anew, the subscriptions first; the watch-later list asks again.
+        ASSERT_TRUE(tablet->innerTabController());
+        EXPECT_NE(tablet->innerTabController(), tabsBefore);
+        EXPECT_EQ(tablet->innerTabController()->selectedIndex(), KNAccountLists::Subscriptions);
+        EXPECT_TRUE(requestsTo("/feeds/api/users/default/watch_later").empty());
+        list = std::dynamic_pointer_cast<YCBaseListViewController>(openList(KNAccountLists::WatchLater));
+        ASSERT_TRUE(list);
+    }
+    // The phone's pushed list is on show: it loads again at once.
+    ASSERT_TRUE(waitFor([&] { return !list->loading() && list->results(); }));
+    EXPECT_EQ(requestsTo("/feeds/api/users/default/watch_later").size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, AccountScreensByDeviceTest, ::testing::Values(UserInterfaceIdiom::Phone, UserInterfaceIdiom::Pad),
     [](const ::testing::TestParamInfo<UserInterfaceIdiom>& info) { return std::string(deviceName(info.param)); });
 
