@@ -3,7 +3,9 @@
 #include "app/KNAllScenes.h"
 #include "app/KNAppDelegate.h"
 #include "cache/StoreServices.h"
+#include "service/YCAccountLoginRequiredAlertView.h"
 #include "service/YCYouTubeSessionService.h"
+#include "ui/chrome/YCTabBarController.h"
 #include "ui/chrome/YCAppearance.h"
 #include "ui/signin/KNSignInScreens.h"
 
@@ -30,6 +32,12 @@ std::unique_ptr<ApplicationLifetime> ApplicationLifetime::launch(Options options
             registerAllScenes();
         };
         YCYouTubeSessionService::setSignInScreens(std::make_shared<KNSignInScreens>());
+        // The login-required alert's Account button shows the account tab.
+        YCAccountLoginRequiredAlertView::setGoToAccountHandler([weakDelegate] {
+            if (const auto strong = weakDelegate.lock())
+                if (const auto& tabBar = strong->mainTabBarController())
+                    tabBar->goToAccount();
+        });
         hooks.registerAudioSession = [weakDelegate] {
             if (const auto strong = weakDelegate.lock())
                 strong->registerAudioSession();
@@ -68,6 +76,7 @@ ApplicationLifetime::~ApplicationLifetime()
     m_delegate->releaseServices();
     m_delegate->setMainTabBarController(nullptr);
     YCYouTubeSessionService::setSignInScreens(nullptr);
+    YCAccountLoginRequiredAlertView::setGoToAccountHandler({});
     YCAppDelegate::setSharedDelegate(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/chrome/KNScenes.h"
 #include "ui/library/YCLibraryScenes.h"
 #include "ui/settings/YCSettingsScenes.h"
+#include "ui/signin/KNSignInScenes.h"
 
 namespace kinora {
 
@@ -12,6 +13,7 @@ void registerAllScenes()
 {
     KNScenes::registerScenes();
     registerSettingsScenes();
+    registerSignInScenes();
     registerPlaybackScenes();
     registerBrowseScenes();
     registerLibraryScenes();

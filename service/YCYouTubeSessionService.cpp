@@ -233,7 +233,13 @@ bool YCYouTubeSessionService::shouldStartLoadWithRequest(platform::web::WebView&
 
 void YCYouTubeSessionService::dismissOAuthViewController()
 {
-    if (auto presenting = m_presentingViewController.lock(); presenting && presenting->presentedViewController())
+    auto presenting = m_presentingViewController.lock();
+    if (!presenting)
+        return;
+    // A screen inside containers (a tab's navigation) presents through the root of them.
+    while (auto parent = presenting->parentViewController())
+        presenting = parent;
+    if (presenting->presentedViewController())
         presenting->dismissViewControllerAnimated(true);
 }
 

@@ -313,6 +313,42 @@ def avatar_mask():
     return svg(88, 88, '<rect width="88" height="88" rx="10" fill="#000000"/>')
 
 
+def tutorial_page(step):
+    # One step of signing in, drawn on a phone: the account tab, its sign-in button, the
+    # browser's sign-in form, the consent, and the profile that follows.
+    parts = [
+        '<rect x="60" y="10" width="200" height="380" rx="24" fill="%s"/>' % DARK,
+        '<rect x="72" y="44" width="176" height="312" fill="%s"/>' % WHITE,
+        '<rect x="72" y="44" width="176" height="30" fill="%s"/>' % RED,
+        '<circle cx="160" cy="372" r="9" fill="%s"/>' % GOLDEN,
+    ]
+    if step == 0:
+        parts.append('<rect x="72" y="326" width="176" height="30" fill="%s"/>' % DARK)
+        for i in range(4):
+            colour = HIGHLIGHT if i == 1 else GOLDEN
+            parts.append('<rect x="%d" y="332" width="28" height="18" rx="3" fill="%s"/>' % (82 + i * 44, colour))
+    elif step == 1:
+        parts.append('<rect x="196" y="50" width="46" height="18" rx="4" fill="%s" stroke="%s" stroke-width="2"/>' % (WHITE, HIGHLIGHT))
+        parts.append('<rect x="84" y="90" width="60" height="60" rx="8" fill="%s"/>' % LIGHT)
+    elif step == 2:
+        for i in range(2):
+            parts.append('<rect x="88" y="%d" width="144" height="26" rx="4" fill="#ffffff" stroke="%s" stroke-width="2"/>' % (110 + i * 40, SEPARATOR))
+        parts.append('<rect x="118" y="200" width="84" height="30" rx="6" fill="%s"/>' % HIGHLIGHT)
+    elif step == 3:
+        for i in range(3):
+            parts.append('<rect x="88" y="%d" width="144" height="10" rx="3" fill="%s"/>' % (100 + i * 22, LIGHT))
+        parts.append('<rect x="88" y="200" width="64" height="30" rx="6" fill="%s"/>' % LIGHT)
+        parts.append('<rect x="168" y="200" width="64" height="30" rx="6" fill="%s"/>' % HIGHLIGHT)
+    else:
+        parts.append('<rect x="84" y="86" width="60" height="60" rx="8" fill="%s"/>' % GOLDEN)
+        parts.append('<rect x="154" y="96" width="80" height="14" rx="3" fill="%s"/>' % DARK)
+        for i in range(3):
+            parts.append('<rect x="%d" y="164" width="40" height="14" rx="3" fill="%s"/>' % (84 + i * 56, DARK_GOLDEN))
+        for i in range(5):
+            parts.append('<rect x="72" y="%d" width="176" height="1" fill="%s"/>' % (200 + i * 30, SEPARATOR))
+    return svg(320, 400, "\n".join(parts))
+
+
 def main():
     write(IMAGES, "tab_bar_bg", bar(320, 49, "#4a4644", "#2a2726", "#5e5957"))
     write(IMAGES, "tab_bar_bg_ipad", bar(768, 56, "#4a4644", "#2a2726", "#5e5957"))
@@ -333,6 +369,8 @@ def main():
     write(IMAGES, "table_cell_red_checkmark", red_checkmark())
     write(IMAGES, "subscribe_bar_button", subscribe_button())
     write(IMAGES, "account_thumbnail_defaul", avatar_mask())
+    for step in range(5):
+        write(IMAGES, "tutorial_%d" % step, tutorial_page(step))
 
     with open(os.path.join(ROOT, "resources", "region.plist"), "rb") as f:
         regions = plistlib.load(f)

@@ -4,6 +4,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/foundation/StringUtilities.h"
 #include "service/YCGDataServiceGoogleYoutube.h"
+#include "ui/browse/KNAccountScenes.h"
 #include "ui/browse/KNBrowseTables.h"
 #include "ui/browse/YCBaseTableFactory.h"
 #include "ui/browse/KNCategoriesDetailViewController.h"
@@ -77,6 +78,7 @@ void registerBrowseScenes()
         return;
     registered = true;
     KNScenes::registerScenes();
+    registerAccountScenes();
     for (const char* storyboard : { KNScenes::kCommonStoryboardPhone, KNScenes::kCommonStoryboardPad, KNScenes::kMainStoryboardPhone, KNScenes::kMainStoryboardPad }) {
         Storyboard::registerScene(storyboard, "KNFeaturedViewController", [] { return std::make_shared<KNFeaturedViewController>(); });
         Storyboard::registerScene(storyboard, "KNFeaturedSelectionViewController", [] { return std::make_shared<KNFeaturedSelectionViewController>(); });
