@@ -196,8 +196,9 @@ TEST_P(AccountScreensByDeviceTest, SignedInTheProfileAndEveryListOpen)
         EXPECT_GT(list->results()->size(), 0u);
         const auto asked = requestsTo(c.path);
         ASSERT_EQ(asked.size(), 1u);
-        if (!c.query.empty())
+        if (!c.query.empty()) {
             EXPECT_EQ(asked[0].query, c.query);
+        }
         if (pad())
             EXPECT_EQ(account->navigationItem()->title(), localized(KNAccountLists::titleKey(c.row)));
         else
@@ -273,8 +274,9 @@ TEST_P(AccountScreensByDeviceTest, AnExpiredSessionDuringAListLoadSaysSoOnceAndS
     EXPECT_TRUE(AlertPresenter::shared().visibleAlerts().empty());
     EXPECT_EQ(account->signButton()->title(), localized("Sign_in"));
     EXPECT_FALSE(profileCell()->loginRequiredLabel()->isHidden());
-    if (auto tablet = pad())
+    if (auto tablet = pad()) {
         EXPECT_FALSE(tablet->innerTabController());
+    }
 }
 
 TEST_P(AccountScreensByDeviceTest, ANewPlaylistIsCreatedOnlyWithATitleAndIsListed)
@@ -481,8 +483,9 @@ TEST_F(AccountScreensTest, TheSecondSignInScreenClosesWhenDoneOrFailed)
     for (const auto& c : { Case { "reached", true }, Case { "unreachable", false } }) {
         SCOPED_TRACE(c.name);
         showAccount(UserInterfaceIdiom::Phone);
-        if (!c.serviceReachable)
+        if (!c.serviceReachable) {
             ASSERT_TRUE(ServiceEndpoints::configure(std::string("http://127.0.0.1:9")));
+        }
         auto screen = std::make_shared<KNSecondaryLoginViewController>();
         auto sheet = std::make_shared<YCNavigationController>(screen);
         navigation->presentViewController(sheet, false);
