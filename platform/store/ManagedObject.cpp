@@ -81,6 +81,7 @@ ManagedObject::ManagedObject(const EntityDescription& entity)
     , m_orderKeys(entity.toOneCount(), 0)
     , m_toMany(entity.toManyCount())
     , m_changed(entity)
+    , m_unloaded(entity.attributes().size())
 {
     m_values.reserve(entity.attributes().size());
     for (const auto& attribute : entity.attributes())
@@ -89,10 +90,22 @@ ManagedObject::ManagedObject(const EntityDescription& entity)
 
 ManagedObject::~ManagedObject() = default;
 
+void ManagedObject::fulfillFault() const
+{
+    // The context owns this object; loading fills a cache of the row.
+    auto& self = const_cast<ManagedObject&>(*this);
+    if (m_context)
+        m_context->fulfillFault(self);
+    // Nothing more can be read (no context, or the row has gone): the values stay none.
+    self.m_unloaded.clear();
+}
+
 Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
 {
     assert(attributeIndex < m_values.size());
     const AttributeDescription& attribute = m_entity->attributes()[attributeIndex];
+    // The comparison below needs the stored value, and a gone row is found out here.
+    (void)this->value(attributeIndex);
     if (m_deleted)
         return objectError("cannot change \"" + attribute.name + "\" of a deleted " + m_entity->name());
     auto coerced = coerce(attribute.type, std::move(value));
@@ -110,7 +123,7 @@ Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
 const Value& ManagedObject::valueForKey(std::string_view key) const
 {
     const auto index = m_entity->attributeIndex(key);
-    return index ? m_values[*index] : noValue();
+    return index ? value(*index) : noValue();
 }
 
 Status ManagedObject::setValueForKey(std::string_view key, Value value)
@@ -121,14 +134,14 @@ Status ManagedObject::setValueForKey(std::string_view key, Value value)
     return setValue(*index, std::move(value));
 }
 
-std::string ManagedObject::stringValue(std::size_t i) const { return m_values[i].stringValue(); }
-std::int64_t ManagedObject::integerValue(std::size_t i) const { return m_values[i].integerValue(); }
-double ManagedObject::doubleValue(std::size_t i) const { return m_values[i].doubleValue(); }
-bool ManagedObject::boolValue(std::size_t i) const { return m_values[i].boolValue(); }
+std::string ManagedObject::stringValue(std::size_t i) const { return value(i).stringValue(); }
+std::int64_t ManagedObject::integerValue(std::size_t i) const { return value(i).integerValue(); }
+double ManagedObject::doubleValue(std::size_t i) const { return value(i).doubleValue(); }
+bool ManagedObject::boolValue(std::size_t i) const { return value(i).boolValue(); }
 
 std::optional<Date> ManagedObject::dateValue(std::size_t i) const
 {
-    if (const Date* date = m_values[i].asDate())
+    if (const Date* date = value(i).asDate())
         return *date;
     return std::nullopt;
 }

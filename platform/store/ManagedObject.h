@@ -36,6 +36,12 @@ struct ColumnMask {
 // Relationships are kept as primary keys and resolved through the context; objects never
 // own each other, so there are no reference cycles. Subclasses (one per entity) add typed
 // accessors and state that lives only in memory.
+//
+// An object fetched as a fault holds its key, its relationships and some attributes (those
+// its fetch sorted by); the first read of any other attribute loads the rest of its row
+// (with the rows of other faults fetched after it, a batch at a time). When the row has
+// gone meanwhile, the object becomes deleted and its unread attributes read as none; once
+// its context has gone they read as none too.
 class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
 public:
     explicit ManagedObject(const EntityDescription&);
@@ -53,8 +59,16 @@ public:
     bool isUpdated() const { return m_updated; }
     bool isDeleted() const { return m_deleted; }
 
+    // Whether some attributes have not been read from the row yet.
+    bool isFault() const { return m_unloaded.any(); }
+
     // Attributes by index (fast, for typed accessors) and by name.
-    const Value& value(std::size_t attributeIndex) const { return m_values[attributeIndex]; }
+    const Value& value(std::size_t attributeIndex) const
+    {
+        if (m_unloaded.any() && m_unloaded[attributeIndex])
+            fulfillFault();
+        return m_values[attributeIndex];
+    }
     // Numbers are converted to the attribute's type; other mismatches are refused.
     Status setValue(std::size_t attributeIndex, Value);
     const Value& valueForKey(std::string_view key) const;
@@ -89,6 +103,9 @@ private:
     friend class ManagedObjectContext;
     friend class PersistentStore;
 
+    // Loads the unread attributes; reading changes nothing observable, hence const.
+    void fulfillFault() const;
+
     const EntityDescription* m_entity;
     // Cleared by the context when it goes away or when this object's deletion is saved.
     ManagedObjectContext* m_context { nullptr };
@@ -101,6 +118,9 @@ private:
     std::vector<std::optional<std::vector<std::int64_t>>> m_toMany;
     // The columns changed since the row was last read or written; a save writes only these.
     ColumnMask m_changed;
+    // The attributes of a fault not read yet, and its place in its context's list of faults.
+    ColumnFlags m_unloaded;
+    std::size_t m_faultSlot { 0 };
     bool m_inserted { false };
     bool m_updated { false };
     bool m_deleted { false };

@@ -361,7 +361,8 @@ std::pair<bool, bool> ManagedObjectContext::mergeRow(const ManagedObject& row, M
     bool changed = false;
     bool relationshipsChanged = false;
     for (std::size_t i = 0; i < object.m_values.size(); ++i) {
-        if (object.m_changed.attributes[i] || object.m_values[i] == row.m_values[i])
+        // An unread attribute reads the file's value when it is first read.
+        if (object.m_changed.attributes[i] || object.m_unloaded[i] || object.m_values[i] == row.m_values[i])
             continue;
         object.m_values[i] = row.m_values[i];
         changed = true;
@@ -435,21 +436,8 @@ Status ManagedObjectContext::rereadStore()
 
     // Rows another connection deleted: their objects go, even with changes made here.
     for (const auto& object : vanished) {
-        m_objects[&object->entity()].erase(object->m_primaryKey);
-        m_detachAfterProcessing.push_back(object);
+        forgetVanished(object);
         anyChange = true;
-        if (object->m_deleted) {
-            m_deletedObjects.erase(object); // deleted here too; nothing left to write
-            continue;
-        }
-        object->m_deleted = true;
-        object->m_updated = false;
-        object->m_changed.clear();
-        m_updatedObjects.erase(object);
-        m_reorderedObjects.erase(object);
-        m_pendingUpdated.erase(object);
-        if (!m_pendingInserted.erase(object))
-            m_pendingDeleted.insert(object);
     }
     if (!anyChange)
         return success();
@@ -489,6 +477,113 @@ Status ManagedObjectContext::rereadStore()
             return status;
     }
     scheduleProcessing();
+    return success();
+}
+
+void ManagedObjectContext::forgetVanished(const std::shared_ptr<ManagedObject>& object)
+{
+    m_objects[&object->entity()].erase(object->m_primaryKey);
+    m_detachAfterProcessing.push_back(object);
+    object->m_unloaded.clear();
+    if (object->m_deleted) {
+        m_deletedObjects.erase(object); // deleted here too; nothing left to write
+        return;
+    }
+    object->m_deleted = true;
+    object->m_updated = false;
+    object->m_changed.clear();
+    m_updatedObjects.erase(object);
+    m_reorderedObjects.erase(object);
+    m_pendingUpdated.erase(object);
+    if (!m_pendingInserted.erase(object))
+        m_pendingDeleted.insert(object);
+}
+
+void ManagedObjectContext::fulfillFault(ManagedObject& object)
+{
+    const EntityDescription& entity = object.entity();
+    auto& registered = m_objects[&entity];
+    const auto own = registered.find(object.m_primaryKey);
+    if (own == registered.end() || own->second.get() != &object)
+        return; // no longer this context's: nothing to load
+    std::vector<std::shared_ptr<ManagedObject>> batch { own->second };
+    // The faults fetched after it come along, so reading a list in order costs one query
+    // per batch rather than one per row. Loaded entries are passed over, a few at most.
+    const auto& order = m_faults[&entity];
+    const std::size_t slot = object.m_faultSlot;
+    if (slot < order.size() && order[slot] == object.m_primaryKey) {
+        const std::size_t end = std::min(order.size(), slot + 1 + 4 * kFaultBatch);
+        for (std::size_t i = slot + 1; i < end && batch.size() < kFaultBatch; ++i) {
+            const auto it = registered.find(order[i]);
+            if (it != registered.end() && it->second->isFault())
+                batch.push_back(it->second);
+        }
+    }
+    if (auto status = loadFaults(entity, batch); !status)
+        logLine("Cannot read the " + entity.name() + " row of key " + std::to_string(object.m_primaryKey) + ": " + status.error().localizedDescription());
+}
+
+Status ManagedObjectContext::loadFaults(const EntityDescription& entity, const std::vector<std::shared_ptr<ManagedObject>>& batch)
+{
+    std::string sql = "SELECT " + m_store->selectColumns(entity) + " FROM " + quoted(entity.name()) + " AS t WHERE t.Z_PK IN (";
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        sql += i ? ", ?" : "?";
+    sql += ")";
+    // A full batch and a single row are the usual shapes; others are prepared once.
+    const bool usual = batch.size() == 1 || batch.size() == kFaultBatch;
+    std::optional<Statement> own;
+    Statement* statement = nullptr;
+    if (usual) {
+        auto cached = m_store->database().cachedStatement(sql);
+        if (!cached)
+            return cached.error();
+        statement = *cached;
+    } else {
+        auto prepared = m_store->database().prepare(sql);
+        if (!prepared)
+            return prepared.error();
+        own.emplace(std::move(*prepared));
+        statement = &*own;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        statement->bindInteger(static_cast<int>(i) + 1, batch[i]->m_primaryKey);
+
+    std::unordered_map<std::int64_t, ManagedObject*> waiting;
+    for (const auto& object : batch)
+        waiting.emplace(object->m_primaryKey, object.get());
+    ManagedObject row(entity);
+    while (true) {
+        auto step = statement->step();
+        if (!step) {
+            statement->reset();
+            return step.error();
+        }
+        if (*step == StepResult::Done)
+            break;
+        m_store->readRow(*statement, row);
+        const auto it = waiting.find(row.m_primaryKey);
+        if (it == waiting.end())
+            continue;
+        // Only the unread attributes: relationships stay as this context last took them in.
+        ManagedObject& object = *it->second;
+        for (std::size_t i = 0; i < object.m_values.size(); ++i) {
+            if (object.m_unloaded[i])
+                object.m_values[i] = std::move(row.m_values[i]);
+        }
+        object.m_unloaded.clear();
+        waiting.erase(it);
+    }
+    statement->reset();
+    // Rows that are not there any more: another connection deleted them.
+    bool anyGone = false;
+    for (const auto& object : batch) {
+        if (waiting.contains(object->m_primaryKey)) {
+            forgetVanished(object);
+            anyGone = true;
+        }
+    }
+    if (anyGone)
+        scheduleProcessing();
     return success();
 }
 
@@ -572,7 +667,9 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         }
     }
 
-    std::string sql = "SELECT " + m_store->selectColumns(*entity) + " FROM " + quoted(entity->name()) + " AS t";
+    const bool faults = request.returnsObjectsAsFaults;
+    std::string sql = "SELECT " + (faults ? m_store->faultColumns(*entity, spec.attributes) : m_store->selectColumns(*entity)) + " FROM "
+        + quoted(entity->name()) + " AS t";
     std::vector<Value> parameters;
     if (request.predicate) {
         sql += " WHERE ";
@@ -612,7 +709,12 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
             continue;
         }
         auto object = makeObject(*entity);
-        m_store->readRow(*statement, *object);
+        if (faults) {
+            m_store->readFaultRow(*statement, *object, spec.attributes);
+            object->m_faultSlot = kNewFault;
+        } else {
+            m_store->readRow(*statement, *object);
+        }
         object->m_context = this;
         registered.emplace(key, object);
         results.push_back(std::move(object));
@@ -624,7 +726,33 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
     }
     if (request.fetchLimit && results.size() > request.fetchLimit)
         results.resize(request.fetchLimit);
+    if (faults)
+        recordNewFaults(*entity, results);
     return results;
+}
+
+void ManagedObjectContext::recordNewFaults(const EntityDescription& entity, const std::vector<std::shared_ptr<ManagedObject>>& results)
+{
+    auto& order = m_faults[&entity];
+    // Entries of faults since loaded or gone are dropped first, so the list stays the size
+    // of what is still to load.
+    const auto& registered = m_objects[&entity];
+    std::size_t kept = 0;
+    for (const std::int64_t key : order) {
+        const auto it = registered.find(key);
+        if (it == registered.end() || !it->second->isFault() || it->second->m_faultSlot == kNewFault)
+            continue;
+        it->second->m_faultSlot = kept;
+        order[kept++] = key;
+    }
+    order.resize(kept);
+    // In the order of the results, the order the rows are read in.
+    for (const auto& object : results) {
+        if (object->m_faultSlot != kNewFault)
+            continue;
+        object->m_faultSlot = order.size();
+        order.push_back(object->m_primaryKey);
+    }
 }
 
 Status ManagedObjectContext::ensureToManyLoaded(ManagedObject& parent, const RelationshipDescription& relationship)
