@@ -33,15 +33,7 @@ public:
         else
             m_more[index - kInline] = true;
     }
-    bool any() const { return m_inline != 0 || (!m_more.empty() && std::find(m_more.begin(), m_more.end(), true) != m_more.end()); }
-    void reset(std::size_t index)
-    {
-        assert(index < m_count);
-        if (index < kInline)
-            m_inline &= ~(std::uint64_t { 1 } << index);
-        else
-            m_more[index - kInline] = false;
-    }
+    bool any() const { return m_inline != 0 || std::find(m_more.begin(), m_more.end(), true) != m_more.end(); }
     void clear()
     {
         m_inline = 0;

@@ -81,14 +81,29 @@ ManagedObject::ManagedObject(const EntityDescription& entity)
     , m_orderKeys(entity.toOneCount(), 0)
     , m_toMany(entity.toManyCount())
     , m_changed(entity)
-    , m_unloaded(entity.attributes().size())
 {
-    m_values.reserve(entity.attributes().size());
-    for (const auto& attribute : entity.attributes())
+    // The values come from the row read or, for a new object, from setDefaultValues().
+}
+
+void ManagedObject::setDefaultValues()
+{
+    m_values.clear();
+    m_values.reserve(m_entity->attributes().size());
+    for (const auto& attribute : m_entity->attributes())
         m_values.push_back(attribute.defaultValue);
 }
 
 ManagedObject::~ManagedObject() = default;
+
+const Value& ManagedObject::faultValue(std::size_t attributeIndex) const
+{
+    for (const auto& [index, value] : m_faultValues) {
+        if (index == attributeIndex)
+            return value;
+    }
+    fulfillFault();
+    return m_values[attributeIndex];
+}
 
 void ManagedObject::fulfillFault() const
 {
@@ -96,16 +111,28 @@ void ManagedObject::fulfillFault() const
     auto& self = const_cast<ManagedObject&>(*this);
     if (m_context)
         m_context->fulfillFault(self);
-    // Nothing more can be read (no context, or the row has gone): the values stay none.
-    self.m_unloaded.clear();
+    // Nothing more can be read (no context, or the row has gone): the rest reads as none.
+    if (m_fault)
+        self.settleFault({});
+}
+
+void ManagedObject::settleFault(std::vector<Value> row)
+{
+    // Copied, not moved: a reference value() gave to a held attribute stays good.
+    row.resize(m_entity->attributes().size());
+    for (const auto& [index, value] : m_faultValues)
+        row[index] = value;
+    m_values = std::move(row);
+    m_fault = false;
 }
 
 Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
 {
-    assert(attributeIndex < m_values.size());
     const AttributeDescription& attribute = m_entity->attributes()[attributeIndex];
     // The comparison below needs the stored value, and a gone row is found out here.
-    (void)this->value(attributeIndex);
+    if (m_fault)
+        fulfillFault();
+    assert(attributeIndex < m_values.size());
     if (m_deleted)
         return objectError("cannot change \"" + attribute.name + "\" of a deleted " + m_entity->name());
     auto coerced = coerce(attribute.type, std::move(value));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -60,15 +61,10 @@ public:
     bool isDeleted() const { return m_deleted; }
 
     // Whether some attributes have not been read from the row yet.
-    bool isFault() const { return m_unloaded.any(); }
+    bool isFault() const { return m_fault; }
 
     // Attributes by index (fast, for typed accessors) and by name.
-    const Value& value(std::size_t attributeIndex) const
-    {
-        if (m_unloaded.any() && m_unloaded[attributeIndex])
-            fulfillFault();
-        return m_values[attributeIndex];
-    }
+    const Value& value(std::size_t attributeIndex) const { return m_fault ? faultValue(attributeIndex) : m_values[attributeIndex]; }
     // Numbers are converted to the attribute's type; other mismatches are refused.
     Status setValue(std::size_t attributeIndex, Value);
     const Value& valueForKey(std::string_view key) const;
@@ -103,8 +99,14 @@ private:
     friend class ManagedObjectContext;
     friend class PersistentStore;
 
+    // A fault's attribute: one it holds, or any other once the row is loaded.
+    const Value& faultValue(std::size_t attributeIndex) const;
     // Loads the unread attributes; reading changes nothing observable, hence const.
     void fulfillFault() const;
+    // Ends the fault with the row's values (none when there is no row), keeping the ones it
+    // held: they are what its context last took in.
+    void settleFault(std::vector<Value> row);
+    void setDefaultValues();
 
     const EntityDescription* m_entity;
     // Cleared by the context when it goes away or when this object's deletion is saved.
@@ -118,8 +120,11 @@ private:
     std::vector<std::optional<std::vector<std::int64_t>>> m_toMany;
     // The columns changed since the row was last read or written; a save writes only these.
     ColumnMask m_changed;
-    // The attributes of a fault not read yet, and its place in its context's list of faults.
-    ColumnFlags m_unloaded;
+    // A fault holds only the attributes it was fetched with (m_values is empty until it is
+    // loaded: the full row is most of an object's memory), and has a place in its
+    // context's list of faults.
+    bool m_fault { false };
+    std::vector<std::pair<std::size_t, Value>> m_faultValues;
     std::size_t m_faultSlot { 0 };
     bool m_inserted { false };
     bool m_updated { false };

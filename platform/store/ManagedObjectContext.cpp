@@ -88,6 +88,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     if (!entity)
         return nullptr;
     auto object = makeObject(*entity);
+    object->setDefaultValues();
     // The row's real key comes from SQLite when it is saved.
     object->m_primaryKey = m_nextTemporaryKey++;
     object->m_inserted = true;
@@ -360,9 +361,18 @@ std::pair<bool, bool> ManagedObjectContext::mergeRow(const ManagedObject& row, M
 {
     bool changed = false;
     bool relationshipsChanged = false;
+    // A fault's unread attributes read the file's values when they are first read. It has
+    // no changes of its own: a change loads it.
+    if (object.m_fault) {
+        for (auto& [i, value] : object.m_faultValues) {
+            if (value != row.m_values[i]) {
+                value = row.m_values[i];
+                changed = true;
+            }
+        }
+    }
     for (std::size_t i = 0; i < object.m_values.size(); ++i) {
-        // An unread attribute reads the file's value when it is first read.
-        if (object.m_changed.attributes[i] || object.m_unloaded[i] || object.m_values[i] == row.m_values[i])
+        if (object.m_changed.attributes[i] || object.m_values[i] == row.m_values[i])
             continue;
         object.m_values[i] = row.m_values[i];
         changed = true;
@@ -484,7 +494,8 @@ void ManagedObjectContext::forgetVanished(const std::shared_ptr<ManagedObject>& 
 {
     m_objects[&object->entity()].erase(object->m_primaryKey);
     m_detachAfterProcessing.push_back(object);
-    object->m_unloaded.clear();
+    if (object->m_fault)
+        object->settleFault({});
     if (object->m_deleted) {
         m_deletedObjects.erase(object); // deleted here too; nothing left to write
         return;
@@ -564,13 +575,8 @@ Status ManagedObjectContext::loadFaults(const EntityDescription& entity, const s
         const auto it = waiting.find(row.m_primaryKey);
         if (it == waiting.end())
             continue;
-        // Only the unread attributes: relationships stay as this context last took them in.
-        ManagedObject& object = *it->second;
-        for (std::size_t i = 0; i < object.m_values.size(); ++i) {
-            if (object.m_unloaded[i])
-                object.m_values[i] = std::move(row.m_values[i]);
-        }
-        object.m_unloaded.clear();
+        // Relationships stay as this context last took them in.
+        it->second->settleFault(std::move(row.m_values));
         waiting.erase(it);
     }
     statement->reset();

@@ -349,6 +349,7 @@ void PersistentStore::readRow(const Statement& statement, ManagedObject& object)
     int column = 0;
     object.m_primaryKey = statement.integerColumn(column++);
     object.m_values.clear();
+    object.m_values.reserve(entity.attributes().size());
     for (const auto& attribute : entity.attributes())
         appendColumn(object.m_values, statement, column++, attribute.type);
     for (const auto& relationship : entity.relationships()) {
@@ -382,12 +383,10 @@ void PersistentStore::readFaultRow(const Statement& statement, ManagedObject& ob
     const EntityDescription& entity = object.entity();
     int column = 0;
     object.m_primaryKey = statement.integerColumn(column++);
-    for (std::size_t index = 0; index < entity.attributes().size(); ++index)
-        object.m_unloaded.set(index);
-    for (const std::size_t index : attributes) {
-        object.m_values[index] = columnValue(statement, column++, entity.attributes()[index].type);
-        object.m_unloaded.reset(index);
-    }
+    object.m_fault = true;
+    object.m_faultValues.reserve(attributes.size());
+    for (const std::size_t index : attributes)
+        object.m_faultValues.emplace_back(index, columnValue(statement, column++, entity.attributes()[index].type));
     for (const auto& relationship : entity.relationships()) {
         if (!relationship.isToMany())
             object.m_toOne[relationship.slot] = statement.integerColumn(column++);
