@@ -77,9 +77,9 @@ void ColumnMask::clear()
 
 ManagedObject::ManagedObject(const EntityDescription& entity)
     : m_entity(&entity)
-    , m_toOne(entity.toOneCount(), 0)
-    , m_orderKeys(entity.toOneCount(), 0)
-    , m_toMany(entity.toManyCount())
+    , m_relationshipKeys(2 * entity.toOneCount(), 0)
+    , m_toOne(m_relationshipKeys.data(), entity.toOneCount())
+    , m_orderKeys(m_relationshipKeys.data() + entity.toOneCount(), entity.toOneCount())
     , m_changed(entity)
 {
     // The values come from the row read or, for a new object, from setDefaultValues().
@@ -94,6 +94,13 @@ void ManagedObject::setDefaultValues()
 }
 
 ManagedObject::~ManagedObject() = default;
+
+std::optional<std::vector<std::int64_t>>& ManagedObject::toManyList(std::size_t slot)
+{
+    if (m_toMany.empty())
+        m_toMany.resize(m_entity->toManyCount());
+    return m_toMany[slot];
+}
 
 const Value& ManagedObject::faultValue(std::size_t attributeIndex) const
 {
@@ -212,7 +219,7 @@ std::size_t ManagedObject::toManyCount(std::string_view name) const
         return 0;
     if (!m_context->ensureToManyLoaded(const_cast<ManagedObject&>(*this), *relationship))
         return 0;
-    return m_toMany[relationship->slot]->size();
+    return const_cast<ManagedObject&>(*this).toManyList(relationship->slot)->size();
 }
 
 Status ManagedObject::addToMany(std::string_view name, const std::shared_ptr<ManagedObject>& object, std::optional<std::size_t> index)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,11 +114,15 @@ private:
     ManagedObjectContext* m_context { nullptr };
     std::int64_t m_primaryKey { 0 };
     std::vector<Value> m_values;
-    std::vector<std::int64_t> m_toOne; // primary keys, 0 for none
+    // The to-one relationships' keys and their list positions, in one allocation: a list
+    // makes thousands of objects at once.
+    std::vector<std::int64_t> m_relationshipKeys;
+    std::span<std::int64_t> m_toOne; // primary keys, 0 for none
     // Position in the inverse's ordered list, for to-one relationships that carry one.
-    std::vector<std::int64_t> m_orderKeys;
-    // Primary keys of each to-many relationship; loaded on first read.
+    std::span<std::int64_t> m_orderKeys;
+    // Primary keys of each to-many relationship; loaded on first read. Sized on first use.
     std::vector<std::optional<std::vector<std::int64_t>>> m_toMany;
+    std::optional<std::vector<std::int64_t>>& toManyList(std::size_t slot);
     // The columns changed since the row was last read or written; a save writes only these.
     ColumnMask m_changed;
     // A fault holds only the attributes it was fetched with (m_values is empty until it is

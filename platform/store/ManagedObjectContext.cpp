@@ -93,6 +93,7 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     object->m_primaryKey = m_nextTemporaryKey++;
     object->m_inserted = true;
     // A new object has no stored children: its to-many lists start loaded and empty.
+    object->m_toMany.resize(entity->toManyCount());
     for (auto& list : object->m_toMany)
         list.emplace();
     registerObject(object);
@@ -316,7 +317,7 @@ void ManagedObjectContext::adoptAssignedKeys(const std::map<std::pair<const Enti
                 if (!relationship.isToMany()) {
                     auto& target = object->m_toOne[relationship.slot];
                     target = permanent(*relationship.destination, target);
-                } else if (auto& list = object->m_toMany[relationship.slot]) {
+                } else if (auto& list = object->toManyList(relationship.slot)) {
                     for (auto& member : *list)
                         member = permanent(*relationship.destination, member);
                 }
@@ -763,7 +764,7 @@ void ManagedObjectContext::recordNewFaults(const EntityDescription& entity, cons
 
 Status ManagedObjectContext::ensureToManyLoaded(ManagedObject& parent, const RelationshipDescription& relationship)
 {
-    auto& list = parent.m_toMany[relationship.slot];
+    auto& list = parent.toManyList(relationship.slot);
     if (list)
         return success();
     const RelationshipDescription& inverse = *relationship.inverse;
@@ -883,8 +884,8 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::relate
     if (auto status = ensureToManyLoaded(parent, relationship); !status)
         return status.error();
     std::vector<std::shared_ptr<ManagedObject>> objects;
-    objects.reserve(parent.m_toMany[relationship.slot]->size());
-    for (const std::int64_t key : *parent.m_toMany[relationship.slot]) {
+    objects.reserve(parent.toManyList(relationship.slot)->size());
+    for (const std::int64_t key : *parent.toManyList(relationship.slot)) {
         if (auto object = resolve(*relationship.destination, key))
             objects.push_back(std::move(object));
     }
@@ -893,7 +894,7 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::relate
 
 Result<std::int64_t> ManagedObjectContext::nextOrderKey(const RelationshipDescription& toOne, ManagedObject& parent)
 {
-    const auto& list = parent.m_toMany[toOne.inverse->slot];
+    const auto& list = parent.toManyList(toOne.inverse->slot);
     if (list) {
         if (list->empty())
             return std::int64_t { 0 };
@@ -924,7 +925,7 @@ void ManagedObjectContext::detachFromInverse(ManagedObject& object, const Relati
         return;
     const RelationshipDescription& inverse = *relationship.inverse;
     if (inverse.isToMany()) {
-        if (auto& list = other->m_toMany[inverse.slot])
+        if (auto& list = other->toManyList(inverse.slot))
             std::erase(*list, object.m_primaryKey);
     } else if (other->m_toOne[inverse.slot] == object.m_primaryKey) {
         setToOneKey(*other, inverse.slot, 0);
@@ -958,7 +959,7 @@ Status ManagedObjectContext::setToOne(ManagedObject& object, const RelationshipD
                 object.m_orderKeys[relationship.slot] = *key;
                 object.m_changed.orderKeys.set(relationship.slot);
             }
-            if (auto& list = target->m_toMany[inverse.slot])
+            if (auto& list = target->toManyList(inverse.slot))
                 list->push_back(object.m_primaryKey);
         } else {
             // One-to-one: the target's previous partner loses it.
@@ -992,7 +993,7 @@ Status ManagedObjectContext::addToMany(ManagedObject& parent, const Relationship
 
     if (auto status = ensureToManyLoaded(parent, relationship); !status)
         return status;
-    auto& list = *parent.m_toMany[relationship.slot];
+    auto& list = *parent.toManyList(relationship.slot);
     std::erase(list, child->m_primaryKey);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*index, list.size())), child->m_primaryKey);
     // Positions are renumbered densely after a move; appends only ever extend them.
