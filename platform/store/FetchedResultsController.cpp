@@ -30,6 +30,9 @@ Status FetchedResultsController::performFetch()
     m_context->processPendingChanges();
     FetchRequest request = m_request;
     request.fetchLimit = 0;
+    // A list shows a screenful at a time: rows arrive as faults that hold what sorting
+    // needs, and load by the batch as they are read.
+    request.returnsObjectsAsFaults = true;
     auto fetched = m_context->executeFetchRequest(request);
     if (!fetched)
         return fetched.error();

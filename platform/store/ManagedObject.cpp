@@ -77,22 +77,69 @@ void ColumnMask::clear()
 
 ManagedObject::ManagedObject(const EntityDescription& entity)
     : m_entity(&entity)
-    , m_toOne(entity.toOneCount(), 0)
-    , m_orderKeys(entity.toOneCount(), 0)
-    , m_toMany(entity.toManyCount())
+    , m_relationshipKeys(2 * entity.toOneCount(), 0)
+    , m_toOne(m_relationshipKeys.data(), entity.toOneCount())
+    , m_orderKeys(m_relationshipKeys.data() + entity.toOneCount(), entity.toOneCount())
     , m_changed(entity)
 {
-    m_values.reserve(entity.attributes().size());
-    for (const auto& attribute : entity.attributes())
+    // The values come from the row read or, for a new object, from setDefaultValues().
+}
+
+void ManagedObject::setDefaultValues()
+{
+    m_values.clear();
+    m_values.reserve(m_entity->attributes().size());
+    for (const auto& attribute : m_entity->attributes())
         m_values.push_back(attribute.defaultValue);
 }
 
 ManagedObject::~ManagedObject() = default;
 
+std::optional<std::vector<std::int64_t>>& ManagedObject::toManyList(std::size_t slot)
+{
+    if (m_toMany.empty())
+        m_toMany.resize(m_entity->toManyCount());
+    return m_toMany[slot];
+}
+
+const Value& ManagedObject::faultValue(std::size_t attributeIndex) const
+{
+    for (const auto& [index, value] : m_faultValues) {
+        if (index == attributeIndex)
+            return value;
+    }
+    fulfillFault();
+    return m_values[attributeIndex];
+}
+
+void ManagedObject::fulfillFault() const
+{
+    // The context owns this object; loading fills a cache of the row.
+    auto& self = const_cast<ManagedObject&>(*this);
+    if (m_context)
+        m_context->fulfillFault(self);
+    // Nothing more can be read (no context, or the row has gone): the rest reads as none.
+    if (m_fault)
+        self.settleFault({});
+}
+
+void ManagedObject::settleFault(std::vector<Value> row)
+{
+    // Copied, not moved: a reference value() gave to a held attribute stays good.
+    row.resize(m_entity->attributes().size());
+    for (const auto& [index, value] : m_faultValues)
+        row[index] = value;
+    m_values = std::move(row);
+    m_fault = false;
+}
+
 Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
 {
-    assert(attributeIndex < m_values.size());
     const AttributeDescription& attribute = m_entity->attributes()[attributeIndex];
+    // The comparison below needs the stored value, and a gone row is found out here.
+    if (m_fault)
+        fulfillFault();
+    assert(attributeIndex < m_values.size());
     if (m_deleted)
         return objectError("cannot change \"" + attribute.name + "\" of a deleted " + m_entity->name());
     auto coerced = coerce(attribute.type, std::move(value));
@@ -110,7 +157,7 @@ Status ManagedObject::setValue(std::size_t attributeIndex, Value value)
 const Value& ManagedObject::valueForKey(std::string_view key) const
 {
     const auto index = m_entity->attributeIndex(key);
-    return index ? m_values[*index] : noValue();
+    return index ? value(*index) : noValue();
 }
 
 Status ManagedObject::setValueForKey(std::string_view key, Value value)
@@ -121,14 +168,14 @@ Status ManagedObject::setValueForKey(std::string_view key, Value value)
     return setValue(*index, std::move(value));
 }
 
-std::string ManagedObject::stringValue(std::size_t i) const { return m_values[i].stringValue(); }
-std::int64_t ManagedObject::integerValue(std::size_t i) const { return m_values[i].integerValue(); }
-double ManagedObject::doubleValue(std::size_t i) const { return m_values[i].doubleValue(); }
-bool ManagedObject::boolValue(std::size_t i) const { return m_values[i].boolValue(); }
+std::string ManagedObject::stringValue(std::size_t i) const { return value(i).stringValue(); }
+std::int64_t ManagedObject::integerValue(std::size_t i) const { return value(i).integerValue(); }
+double ManagedObject::doubleValue(std::size_t i) const { return value(i).doubleValue(); }
+bool ManagedObject::boolValue(std::size_t i) const { return value(i).boolValue(); }
 
 std::optional<Date> ManagedObject::dateValue(std::size_t i) const
 {
-    if (const Date* date = m_values[i].asDate())
+    if (const Date* date = value(i).asDate())
         return *date;
     return std::nullopt;
 }
@@ -172,7 +219,7 @@ std::size_t ManagedObject::toManyCount(std::string_view name) const
         return 0;
     if (!m_context->ensureToManyLoaded(const_cast<ManagedObject&>(*this), *relationship))
         return 0;
-    return m_toMany[relationship->slot]->size();
+    return const_cast<ManagedObject&>(*this).toManyList(relationship->slot)->size();
 }
 
 Status ManagedObject::addToMany(std::string_view name, const std::shared_ptr<ManagedObject>& object, std::optional<std::size_t> index)

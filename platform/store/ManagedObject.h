@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -36,6 +38,12 @@ struct ColumnMask {
 // Relationships are kept as primary keys and resolved through the context; objects never
 // own each other, so there are no reference cycles. Subclasses (one per entity) add typed
 // accessors and state that lives only in memory.
+//
+// An object fetched as a fault holds its key, its relationships and some attributes (those
+// its fetch sorted by); the first read of any other attribute loads the rest of its row
+// (with the rows of other faults fetched after it, a batch at a time). When the row has
+// gone meanwhile, the object becomes deleted and its unread attributes read as none; once
+// its context has gone they read as none too.
 class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
 public:
     explicit ManagedObject(const EntityDescription&);
@@ -53,8 +61,11 @@ public:
     bool isUpdated() const { return m_updated; }
     bool isDeleted() const { return m_deleted; }
 
+    // Whether some attributes have not been read from the row yet.
+    bool isFault() const { return m_fault; }
+
     // Attributes by index (fast, for typed accessors) and by name.
-    const Value& value(std::size_t attributeIndex) const { return m_values[attributeIndex]; }
+    const Value& value(std::size_t attributeIndex) const { return m_fault ? faultValue(attributeIndex) : m_values[attributeIndex]; }
     // Numbers are converted to the attribute's type; other mismatches are refused.
     Status setValue(std::size_t attributeIndex, Value);
     const Value& valueForKey(std::string_view key) const;
@@ -89,18 +100,37 @@ private:
     friend class ManagedObjectContext;
     friend class PersistentStore;
 
+    // A fault's attribute: one it holds, or any other once the row is loaded.
+    const Value& faultValue(std::size_t attributeIndex) const;
+    // Loads the unread attributes; reading changes nothing observable, hence const.
+    void fulfillFault() const;
+    // Ends the fault with the row's values (none when there is no row), keeping the ones it
+    // held: they are what its context last took in.
+    void settleFault(std::vector<Value> row);
+    void setDefaultValues();
+
     const EntityDescription* m_entity;
     // Cleared by the context when it goes away or when this object's deletion is saved.
     ManagedObjectContext* m_context { nullptr };
     std::int64_t m_primaryKey { 0 };
     std::vector<Value> m_values;
-    std::vector<std::int64_t> m_toOne; // primary keys, 0 for none
+    // The to-one relationships' keys and their list positions, in one allocation: a list
+    // makes thousands of objects at once.
+    std::vector<std::int64_t> m_relationshipKeys;
+    std::span<std::int64_t> m_toOne; // primary keys, 0 for none
     // Position in the inverse's ordered list, for to-one relationships that carry one.
-    std::vector<std::int64_t> m_orderKeys;
-    // Primary keys of each to-many relationship; loaded on first read.
+    std::span<std::int64_t> m_orderKeys;
+    // Primary keys of each to-many relationship; loaded on first read. Sized on first use.
     std::vector<std::optional<std::vector<std::int64_t>>> m_toMany;
+    std::optional<std::vector<std::int64_t>>& toManyList(std::size_t slot);
     // The columns changed since the row was last read or written; a save writes only these.
     ColumnMask m_changed;
+    // A fault holds only the attributes it was fetched with (m_values is empty until it is
+    // loaded: the full row is most of an object's memory), and has a place in its
+    // context's list of faults.
+    bool m_fault { false };
+    std::vector<std::pair<std::size_t, Value>> m_faultValues;
+    std::size_t m_faultSlot { 0 };
     bool m_inserted { false };
     bool m_updated { false };
     bool m_deleted { false };

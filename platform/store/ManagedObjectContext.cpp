@@ -84,10 +84,12 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     if (!entity)
         return nullptr;
     auto object = makeObject(*entity);
+    object->setDefaultValues();
     // The row's real key comes from SQLite when it is saved.
     object->m_primaryKey = m_nextTemporaryKey++;
     object->m_inserted = true;
     // A new object has no stored children: its to-many lists start loaded and empty.
+    object->m_toMany.resize(entity->toManyCount());
     for (auto& list : object->m_toMany)
         list.emplace();
     registerObject(object);
@@ -311,7 +313,7 @@ void ManagedObjectContext::adoptAssignedKeys(const std::map<std::pair<const Enti
                 if (!relationship.isToMany()) {
                     auto& target = object->m_toOne[relationship.slot];
                     target = permanent(*relationship.destination, target);
-                } else if (auto& list = object->m_toMany[relationship.slot]) {
+                } else if (auto& list = object->toManyList(relationship.slot)) {
                     for (auto& member : *list)
                         member = permanent(*relationship.destination, member);
                 }
@@ -356,6 +358,16 @@ std::pair<bool, bool> ManagedObjectContext::mergeRow(const ManagedObject& row, M
 {
     bool changed = false;
     bool relationshipsChanged = false;
+    // A fault's unread attributes read the file's values when they are first read. It has
+    // no changes of its own: a change loads it.
+    if (object.m_fault) {
+        for (auto& [i, value] : object.m_faultValues) {
+            if (value != row.m_values[i]) {
+                value = row.m_values[i];
+                changed = true;
+            }
+        }
+    }
     for (std::size_t i = 0; i < object.m_values.size(); ++i) {
         if (object.m_changed.attributes[i] || object.m_values[i] == row.m_values[i])
             continue;
@@ -431,21 +443,8 @@ Status ManagedObjectContext::rereadStore()
 
     // Rows another connection deleted: their objects go, even with changes made here.
     for (const auto& object : vanished) {
-        m_objects[&object->entity()].erase(object->m_primaryKey);
-        m_detachAfterProcessing.push_back(object);
+        forgetVanished(object);
         anyChange = true;
-        if (object->m_deleted) {
-            m_deletedObjects.erase(object); // deleted here too; nothing left to write
-            continue;
-        }
-        object->m_deleted = true;
-        object->m_updated = false;
-        object->m_changed.clear();
-        m_updatedObjects.erase(object);
-        m_reorderedObjects.erase(object);
-        m_pendingUpdated.erase(object);
-        if (!m_pendingInserted.erase(object))
-            m_pendingDeleted.insert(object);
     }
     if (!anyChange)
         return success();
@@ -485,6 +484,109 @@ Status ManagedObjectContext::rereadStore()
             return status;
     }
     scheduleProcessing();
+    return success();
+}
+
+void ManagedObjectContext::forgetVanished(const std::shared_ptr<ManagedObject>& object)
+{
+    m_objects[&object->entity()].erase(object->m_primaryKey);
+    m_detachAfterProcessing.push_back(object);
+    if (object->m_fault)
+        object->settleFault({});
+    if (object->m_deleted) {
+        m_deletedObjects.erase(object); // deleted here too; nothing left to write
+        return;
+    }
+    object->m_deleted = true;
+    object->m_updated = false;
+    object->m_changed.clear();
+    m_updatedObjects.erase(object);
+    m_reorderedObjects.erase(object);
+    m_pendingUpdated.erase(object);
+    if (!m_pendingInserted.erase(object))
+        m_pendingDeleted.insert(object);
+}
+
+void ManagedObjectContext::fulfillFault(ManagedObject& object)
+{
+    const EntityDescription& entity = object.entity();
+    auto& registered = m_objects[&entity];
+    const auto own = registered.find(object.m_primaryKey);
+    if (own == registered.end() || own->second.get() != &object)
+        return; // no longer this context's: nothing to load
+    std::vector<std::shared_ptr<ManagedObject>> batch { own->second };
+    // The faults fetched after it come along, so reading a list in order costs one query
+    // per batch rather than one per row. Loaded entries are passed over, a few at most.
+    const auto& order = m_faults[&entity];
+    const std::size_t slot = object.m_faultSlot;
+    if (slot < order.size() && order[slot] == object.m_primaryKey) {
+        const std::size_t end = std::min(order.size(), slot + 1 + 4 * kFaultBatch);
+        for (std::size_t i = slot + 1; i < end && batch.size() < kFaultBatch; ++i) {
+            const auto it = registered.find(order[i]);
+            if (it != registered.end() && it->second->isFault())
+                batch.push_back(it->second);
+        }
+    }
+    if (auto status = loadFaults(entity, batch); !status)
+        logLine("Cannot read the " + entity.name() + " row of key " + std::to_string(object.m_primaryKey) + ": " + status.error().localizedDescription());
+}
+
+Status ManagedObjectContext::loadFaults(const EntityDescription& entity, const std::vector<std::shared_ptr<ManagedObject>>& batch)
+{
+    std::string sql = "SELECT " + m_store->selectColumns(entity) + " FROM " + detail::quotedIdentifier(entity.name()) + " AS t WHERE t.Z_PK IN (";
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        sql += i ? ", ?" : "?";
+    sql += ")";
+    // A full batch and a single row are the usual shapes; others are prepared once.
+    const bool usual = batch.size() == 1 || batch.size() == kFaultBatch;
+    std::optional<Statement> own;
+    Statement* statement = nullptr;
+    if (usual) {
+        auto cached = m_store->database().cachedStatement(sql);
+        if (!cached)
+            return cached.error();
+        statement = *cached;
+    } else {
+        auto prepared = m_store->database().prepare(sql);
+        if (!prepared)
+            return prepared.error();
+        own.emplace(std::move(*prepared));
+        statement = &*own;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        statement->bindInteger(static_cast<int>(i) + 1, batch[i]->m_primaryKey);
+
+    std::unordered_map<std::int64_t, ManagedObject*> waiting;
+    for (const auto& object : batch)
+        waiting.emplace(object->m_primaryKey, object.get());
+    ManagedObject row(entity);
+    while (true) {
+        auto step = statement->step();
+        if (!step) {
+            statement->reset();
+            return step.error();
+        }
+        if (*step == StepResult::Done)
+            break;
+        m_store->readRow(*statement, row);
+        const auto it = waiting.find(row.m_primaryKey);
+        if (it == waiting.end())
+            continue;
+        // Relationships stay as this context last took them in.
+        it->second->settleFault(std::move(row.m_values));
+        waiting.erase(it);
+    }
+    statement->reset();
+    // Rows that are not there any more: another connection deleted them.
+    bool anyGone = false;
+    for (const auto& object : batch) {
+        if (waiting.contains(object->m_primaryKey)) {
+            forgetVanished(object);
+            anyGone = true;
+        }
+    }
+    if (anyGone)
+        scheduleProcessing();
     return success();
 }
 
@@ -568,7 +670,9 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
         }
     }
 
-    std::string sql = "SELECT " + m_store->selectColumns(*entity) + " FROM " + detail::quotedIdentifier(entity->name()) + " AS t";
+    const bool faults = request.returnsObjectsAsFaults;
+    std::string sql = "SELECT " + (faults ? m_store->faultColumns(*entity, spec.attributes) : m_store->selectColumns(*entity)) + " FROM "
+        + detail::quotedIdentifier(entity->name()) + " AS t";
     std::vector<Value> parameters;
     if (request.predicate) {
         sql += " WHERE ";
@@ -608,7 +712,12 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
             continue;
         }
         auto object = makeObject(*entity);
-        m_store->readRow(*statement, *object);
+        if (faults) {
+            m_store->readFaultRow(*statement, *object, spec.attributes);
+            object->m_faultSlot = kNewFault;
+        } else {
+            m_store->readRow(*statement, *object);
+        }
         object->m_context = this;
         registered.emplace(key, object);
         results.push_back(std::move(object));
@@ -620,12 +729,38 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::execut
     }
     if (request.fetchLimit && results.size() > request.fetchLimit)
         results.resize(request.fetchLimit);
+    if (faults)
+        recordNewFaults(*entity, results);
     return results;
+}
+
+void ManagedObjectContext::recordNewFaults(const EntityDescription& entity, const std::vector<std::shared_ptr<ManagedObject>>& results)
+{
+    auto& order = m_faults[&entity];
+    // Entries of faults since loaded or gone are dropped first, so the list stays the size
+    // of what is still to load.
+    const auto& registered = m_objects[&entity];
+    std::size_t kept = 0;
+    for (const std::int64_t key : order) {
+        const auto it = registered.find(key);
+        if (it == registered.end() || !it->second->isFault() || it->second->m_faultSlot == kNewFault)
+            continue;
+        it->second->m_faultSlot = kept;
+        order[kept++] = key;
+    }
+    order.resize(kept);
+    // In the order of the results, the order the rows are read in.
+    for (const auto& object : results) {
+        if (object->m_faultSlot != kNewFault)
+            continue;
+        object->m_faultSlot = order.size();
+        order.push_back(object->m_primaryKey);
+    }
 }
 
 Status ManagedObjectContext::ensureToManyLoaded(ManagedObject& parent, const RelationshipDescription& relationship)
 {
-    auto& list = parent.m_toMany[relationship.slot];
+    auto& list = parent.toManyList(relationship.slot);
     if (list)
         return success();
     const RelationshipDescription& inverse = *relationship.inverse;
@@ -745,8 +880,8 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::relate
     if (auto status = ensureToManyLoaded(parent, relationship); !status)
         return status.error();
     std::vector<std::shared_ptr<ManagedObject>> objects;
-    objects.reserve(parent.m_toMany[relationship.slot]->size());
-    for (const std::int64_t key : *parent.m_toMany[relationship.slot]) {
+    objects.reserve(parent.toManyList(relationship.slot)->size());
+    for (const std::int64_t key : *parent.toManyList(relationship.slot)) {
         if (auto object = resolve(*relationship.destination, key))
             objects.push_back(std::move(object));
     }
@@ -755,7 +890,7 @@ Result<std::vector<std::shared_ptr<ManagedObject>>> ManagedObjectContext::relate
 
 Result<std::int64_t> ManagedObjectContext::nextOrderKey(const RelationshipDescription& toOne, ManagedObject& parent)
 {
-    const auto& list = parent.m_toMany[toOne.inverse->slot];
+    const auto& list = parent.toManyList(toOne.inverse->slot);
     if (list) {
         if (list->empty())
             return std::int64_t { 0 };
@@ -786,7 +921,7 @@ void ManagedObjectContext::detachFromInverse(ManagedObject& object, const Relati
         return;
     const RelationshipDescription& inverse = *relationship.inverse;
     if (inverse.isToMany()) {
-        if (auto& list = other->m_toMany[inverse.slot])
+        if (auto& list = other->toManyList(inverse.slot))
             std::erase(*list, object.m_primaryKey);
     } else if (other->m_toOne[inverse.slot] == object.m_primaryKey) {
         setToOneKey(*other, inverse.slot, 0);
@@ -820,7 +955,7 @@ Status ManagedObjectContext::setToOne(ManagedObject& object, const RelationshipD
                 object.m_orderKeys[relationship.slot] = *key;
                 object.m_changed.orderKeys.set(relationship.slot);
             }
-            if (auto& list = target->m_toMany[inverse.slot])
+            if (auto& list = target->toManyList(inverse.slot))
                 list->push_back(object.m_primaryKey);
         } else {
             // One-to-one: the target's previous partner loses it.
@@ -854,7 +989,7 @@ Status ManagedObjectContext::addToMany(ManagedObject& parent, const Relationship
 
     if (auto status = ensureToManyLoaded(parent, relationship); !status)
         return status;
-    auto& list = *parent.m_toMany[relationship.slot];
+    auto& list = *parent.toManyList(relationship.slot);
     std::erase(list, child->m_primaryKey);
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*index, list.size())), child->m_primaryKey);
     // Positions are renumbered densely after a move; appends only ever extend them.

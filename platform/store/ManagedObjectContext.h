@@ -139,6 +139,12 @@ private:
 
     // Reads every table and brings the objects in line (mergeChangesFromStore's work).
     Status rereadStore();
+    // Loads a fault's unread attributes, with those of the faults fetched after it; an
+    // object whose row has gone is forgotten like one another connection deleted.
+    void fulfillFault(ManagedObject&);
+    Status loadFaults(const EntityDescription&, const std::vector<std::shared_ptr<ManagedObject>>&);
+    // A row another connection deleted: its object leaves the context (observers are told).
+    void forgetVanished(const std::shared_ptr<ManagedObject>&);
     // Takes a row's values into a registered object where it has not changed them;
     // gives whether anything visible changed and, separately, any relationship.
     std::pair<bool, bool> mergeRow(const ManagedObject& row, ManagedObject&);
@@ -163,6 +169,13 @@ private:
     std::optional<std::int64_t> m_dataVersion;
     Timer m_watchTimer;
     std::unique_ptr<FileChangeMonitor> m_watchMonitor;
+    // The keys of the faults of each entity in the order their fetches gave them (some
+    // since loaded); a fault loads with the ones after it.
+    std::unordered_map<const EntityDescription*, std::vector<std::int64_t>> m_faults;
+    static constexpr std::size_t kFaultBatch = 100;
+    // The slot of a fault made by the fetch under way, until the fetch records it.
+    static constexpr std::size_t kNewFault = ~std::size_t { 0 };
+    void recordNewFaults(const EntityDescription&, const std::vector<std::shared_ptr<ManagedObject>>& results);
     // Next position for appends to ordered lists that are not loaded, per (relationship, parent).
     std::map<std::pair<const RelationshipDescription*, std::int64_t>, std::int64_t> m_nextOrderKeys;
 

@@ -105,6 +105,28 @@ void appendColumn(std::vector<Value>& values, const Statement& statement, int in
     values.emplace_back();
 }
 
+// One column's value, for a fault's few attributes.
+Value columnValue(const Statement& statement, int index, AttributeType type)
+{
+    const Statement::Column column = statement.column(index);
+    if (column.isNull())
+        return {};
+    switch (type) {
+    case AttributeType::String:
+        return Value(column.text());
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+        return Value(column.integer());
+    case AttributeType::Double:
+        return Value(column.real());
+    case AttributeType::Boolean:
+        return Value(column.integer() != 0);
+    case AttributeType::Date:
+        return Value(detail::secondsToDate(column.real()));
+    }
+    return {};
+}
+
 // Row IDs are never given twice (AUTOINCREMENT): a process that still holds a deleted row's
 // object must not see a new row arrive under the same key as a change of that object.
 constexpr const char* kPrimaryKeyColumn = "Z_PK INTEGER PRIMARY KEY AUTOINCREMENT";
@@ -323,8 +345,44 @@ void PersistentStore::readRow(const Statement& statement, ManagedObject& object)
     int column = 0;
     object.m_primaryKey = statement.integerColumn(column++);
     object.m_values.clear();
+    object.m_values.reserve(entity.attributes().size());
     for (const auto& attribute : entity.attributes())
         appendColumn(object.m_values, statement, column++, attribute.type);
+    for (const auto& relationship : entity.relationships()) {
+        if (!relationship.isToMany())
+            object.m_toOne[relationship.slot] = statement.integerColumn(column++);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder())
+            object.m_orderKeys[relationship.slot] = statement.integerColumn(column++);
+    }
+}
+
+std::string PersistentStore::faultColumns(const EntityDescription& entity, const std::vector<std::size_t>& attributes) const
+{
+    std::string columns = "t.Z_PK";
+    for (const std::size_t index : attributes)
+        columns += ", t." + quoted(entity.attributes()[index].name);
+    for (const auto& relationship : entity.relationships()) {
+        if (!relationship.isToMany())
+            columns += ", t." + quoted(relationship.name);
+    }
+    for (const auto& relationship : entity.relationships()) {
+        if (relationship.carriesOrder())
+            columns += ", t." + quoted(orderColumn(relationship));
+    }
+    return columns;
+}
+
+void PersistentStore::readFaultRow(const Statement& statement, ManagedObject& object, const std::vector<std::size_t>& attributes) const
+{
+    const EntityDescription& entity = object.entity();
+    int column = 0;
+    object.m_primaryKey = statement.integerColumn(column++);
+    object.m_fault = true;
+    object.m_faultValues.reserve(attributes.size());
+    for (const std::size_t index : attributes)
+        object.m_faultValues.emplace_back(index, columnValue(statement, column++, entity.attributes()[index].type));
     for (const auto& relationship : entity.relationships()) {
         if (!relationship.isToMany())
             object.m_toOne[relationship.slot] = statement.integerColumn(column++);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +44,10 @@ public:
     const std::string& selectColumns(const EntityDescription&) const;
     // Fills a fresh object from the current row, starting at the given column.
     void readRow(const Statement&, ManagedObject&) const;
+    // "t.Z_PK, t.<the attributes given>, <the relationship columns>": what a fault reads.
+    std::string faultColumns(const EntityDescription&, const std::vector<std::size_t>& attributes) const;
+    // Makes a fresh object a fault from the current row of a faultColumns() select.
+    void readFaultRow(const Statement&, ManagedObject&, const std::vector<std::size_t>& attributes) const;
 
     // The key a row has in the file, given its entity and the key its object holds (for a
     // row or a to-one relationship's target); 0 stores none.
