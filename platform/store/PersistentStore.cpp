@@ -362,14 +362,14 @@ std::string PersistentStore::faultColumns(const EntityDescription& entity, const
 {
     std::string columns = "t.Z_PK";
     for (const std::size_t index : attributes)
-        columns += ", t." + quoted(entity.attributes()[index].name);
+        columns += ", t." + detail::quotedIdentifier(entity.attributes()[index].name);
     for (const auto& relationship : entity.relationships()) {
         if (!relationship.isToMany())
-            columns += ", t." + quoted(relationship.name);
+            columns += ", t." + detail::quotedIdentifier(relationship.name);
     }
     for (const auto& relationship : entity.relationships()) {
         if (relationship.carriesOrder())
-            columns += ", t." + quoted(orderColumn(relationship));
+            columns += ", t." + detail::quotedIdentifier(orderColumn(relationship));
     }
     return columns;
 }

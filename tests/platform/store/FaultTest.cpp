@@ -13,7 +13,7 @@ namespace kinora::testing {
 namespace {
 
 // More rows than one batch of faults loads, so reading them all crosses batches.
-constexpr int kRows = 250;
+constexpr int kFaultRows = 250;
 
 std::string titleNumber(int i)
 {
@@ -58,7 +58,7 @@ protected:
         const auto path = m_env->home() / "store.sqlite";
         m_writer = openTestStore(path);
         ASSERT_TRUE(m_writer.context);
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < kFaultRows; ++i) {
             auto video = m_writer.context->insertNewObject("Video");
             ASSERT_TRUE(video->setValueForKey("title", Value(titleNumber(i))).ok());
             ASSERT_TRUE(video->setValueForKey("author", Value("author of " + titleNumber(i))).ok());
@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(m_reader.context);
         m_list = FetchedResultsController::create(m_reader.context, { "Video", std::nullopt, { { "state" } } });
         ASSERT_TRUE(m_list->performFetch().ok());
-        ASSERT_EQ(m_list->count(), std::size_t { kRows });
+        ASSERT_EQ(m_list->count(), std::size_t { kFaultRows });
         m_log = std::make_shared<ChangeLog>();
         m_list->setDelegate(m_log);
     }
@@ -99,13 +99,13 @@ TEST_F(FaultTest, AFaultHoldsItsSortValueAndLoadsTheRestOfItsRowOnFirstRead)
     EXPECT_TRUE(listed(7)->isFault()) << "the sort value is part of the fault";
 
     // Every row's own values, through several batches, in the list's order and backwards.
-    for (std::size_t row = 0; row < kRows; ++row) {
+    for (std::size_t row = 0; row < kFaultRows; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(listed(row)->valueForKey("title").stringValue(), titleNumber(static_cast<int>(row)));
         EXPECT_FALSE(listed(row)->isFault());
     }
     ASSERT_TRUE(m_list->performFetch().ok());
-    for (std::size_t row = kRows; row-- > 0;)
+    for (std::size_t row = kFaultRows; row-- > 0;)
         EXPECT_EQ(listed(row)->valueForKey("author").stringValue(), "author of " + titleNumber(static_cast<int>(row)));
 }
 
@@ -135,7 +135,7 @@ TEST_F(FaultTest, AValueAnotherConnectionChangedIsSeen)
         readerTakesItIn();
 
         EXPECT_EQ(target->valueForKey(c.key), c.value);
-        EXPECT_EQ(m_list->count(), std::size_t { kRows });
+        EXPECT_EQ(m_list->count(), std::size_t { kFaultRows });
         for (std::size_t row = 1; row < m_list->count(); ++row)
             EXPECT_LE(listed(row - 1)->valueForKey("state").integerValue(), listed(row)->valueForKey("state").integerValue()) << "row " << row;
         if (c.listReportsIt) {
@@ -170,13 +170,13 @@ TEST_F(FaultTest, AFaultWhoseRowAnotherConnectionDeletedReportsGone)
 
         // The list lets it go at the end of the turn; nothing is left to save for it.
         m_env->mainLoop().runUntilIdle();
-        EXPECT_EQ(m_list->count(), std::size_t { kRows - 1 });
+        EXPECT_EQ(m_list->count(), std::size_t { kFaultRows - 1 });
         ASSERT_EQ(m_log->changes.size(), 1u);
         EXPECT_EQ(m_log->changes[0].type, FetchedResultsChangeType::Delete);
         EXPECT_EQ(m_log->changes[0].oldRow, 5u);
         EXPECT_TRUE(m_reader.context->save().ok());
         readerTakesItIn();
-        EXPECT_EQ(m_list->count(), std::size_t { kRows - 1 });
+        EXPECT_EQ(m_list->count(), std::size_t { kFaultRows - 1 });
     }
 }
 
