@@ -29,9 +29,12 @@ function(kinora_library name)
   endif()
 endfunction()
 
-# One test executable per module; gtest_discover_tests registers each case with CTest.
+# One test executable per module. CTest runs it whole, or split into SHARDS parts (GoogleTest's
+# sharding) when it is long, so that parts of the long ones run side by side. A process per
+# case would spend most of the test time starting processes: each loads the media and
+# graphics libraries, 0.2 s before the first case, several times that under the sanitizers.
 function(kinora_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kinora_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   # The tests' own files compile with -Og: less than half the time of -O2 (measured on the
@@ -41,6 +44,20 @@ function(kinora_test name)
   if(KINORA_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} REUSE_FROM kinora_test_pch)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KINORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    if(ARG_SHARDS EQUAL 1)
+      set(test_name ${name})
+    else()
+      math(EXPR number "${index} + 1")
+      set(test_name "${name}-${number}of${ARG_SHARDS}")
+    endif()
+    # Brief output: only the failures and the summary, which --output-on-failure shows.
+    add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT
+      "KINORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

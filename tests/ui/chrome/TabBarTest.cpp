@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "tests/ui/UiTestEnvironment.h"
 #include "ui/chrome/KNMainTabs.h"
+#include "ui/chrome/KNScenes.h"
 #include "ui/chrome/KNTabBarController.h"
 #include "ui/chrome/YCMoreViewController.h"
 #include "ui/chrome/YCNavigationController.h"
@@ -133,7 +134,11 @@ TEST(KNTabBarControllerTest, TheMainTabsStandInForScreensNotBuiltAndGoToAccountS
     ASSERT_TRUE(tabBar->shareService());
     EXPECT_EQ(tabBar->shareService()->viewController(), tabBar);
     auto featured = std::static_pointer_cast<NavigationController>(tabBar->selectedViewController())->topViewController();
-    EXPECT_TRUE(KNMainTabs::isStandIn(*featured));
+    // The screen stands in for the featured list until a test of this process has
+    // registered the browse screens.
+    const bool featuredBuilt = KNScenes::commonStoryboard()->hasScene("KNFeaturedViewController")
+        || KNScenes::mainStoryboard()->hasScene("KNFeaturedViewController");
+    EXPECT_EQ(KNMainTabs::isStandIn(*featured), !featuredBuilt);
     EXPECT_EQ(featured->storyboardIdentifier(), "KNFeaturedViewController");
     tabBar->goToAccount();
     EXPECT_EQ(tabBar->selectedIndex(), KNTabBarController::kAccountTabIndex);
