@@ -9,6 +9,7 @@
 #include "cache/CacheModel.h"
 #include "cache/CoreDataStack.h"
 #include "cache/KNVideo.h"
+#include "core/ServiceEndpoints.h"
 #include "platform/foundation/Directories.h"
 #include "platform/foundation/LanguageSwitcher.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
+#include "tools/kinora-sim/Server.h"
 #include "ui/chrome/KNTabBarController.h"
 
 #include <benchmark/benchmark.h>
@@ -32,13 +34,23 @@ namespace {
 
 constexpr int kVideos = 10'000;
 
-// A home whose store holds the videos, as a user's after a long while of downloading.
+// A home whose store holds the videos, as a user's after a long while of downloading,
+// and the stand-in service on loopback: what the launch asks of the service (the session,
+// the feeds) goes there, never to a name server or the real hosts.
 struct Home {
     std::filesystem::path root;
     std::filesystem::path store;
+    std::unique_ptr<sim::Server> service;
 
     Home()
     {
+        service = std::make_unique<sim::Server>(sim::ServerOptions { .threads = 4 });
+        if (!service->start().ok())
+            std::abort();
+        auto endpoints = kinora::ServiceEndpoints::withOverride(service->baseUrl());
+        if (!endpoints)
+            std::abort();
+        kinora::ServiceEndpoints::setCurrent(std::move(*endpoints));
         char pattern[] = "/tmp/kinora-launch-bench-XXXXXX";
         root = mkdtemp(pattern);
         const auto directories = Directories::underRoot(root);
@@ -68,7 +80,11 @@ struct Home {
         if (!context->save())
             std::abort();
     }
-    ~Home() { std::filesystem::remove_all(root); }
+    ~Home()
+    {
+        service->stop();
+        std::filesystem::remove_all(root);
+    }
 };
 
 Home& home()
