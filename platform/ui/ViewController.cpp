@@ -357,6 +357,10 @@ void ViewController::removePresented(bool animated, Completion completion)
             }
             if (self->m_presented == presented)
                 self->m_presented.reset();
+            // The presentation's own end may have hidden this screen after the dismissal
+            // began (a dismissal while the presented screen still slid in).
+            if (self->m_view && !self->m_presented)
+                self->m_view->setHidden(false);
             if (fullScreen)
                 self->endAppearanceTransition();
         }

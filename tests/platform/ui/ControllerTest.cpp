@@ -136,6 +136,24 @@ TEST_F(ControllerTest, FullScreenPresentationCoversThePresenterAndRefusesASecond
     EXPECT_TRUE(root->isVisible());
 }
 
+TEST_F(ControllerTest, ADismissalBeforeThePresentationEndsShowsThePresenterAgain)
+{
+    // A sign-in that finishes while its screen still slides in takes it away at once.
+    for (const bool animatedDismissal : { false, true }) {
+        auto root = screen("root");
+        driver->setRootViewController(root);
+        auto modal = screen("modal");
+        root->presentViewController(modal, true);
+        bool dismissed = false;
+        modal->dismissViewControllerAnimated(animatedDismissal, [&] { dismissed = true; });
+        driver->finishAnimations();
+        EXPECT_TRUE(dismissed) << animatedDismissal;
+        EXPECT_EQ(root->presentedViewController(), nullptr) << animatedDismissal;
+        EXPECT_TRUE(root->isVisible()) << animatedDismissal;
+        EXPECT_TRUE(driver->isOnScreen(root->view())) << animatedDismissal;
+    }
+}
+
 TEST_F(ControllerTest, RotationFollowsTheScreenInFrontAndResizesTheViews)
 {
     Screen::configure(UserInterfaceIdiom::Pad);
