@@ -17,6 +17,7 @@
 namespace platform {
 
 class ManagedObjectContext;
+class ManagedObjectModel;
 
 // Which columns of an object's row differ from what its context last read or wrote: the
 // attributes, the to-one relationships and their list positions, by index and slot.
@@ -112,6 +113,9 @@ private:
     const EntityDescription* m_entity;
     // Cleared by the context when it goes away or when this object's deletion is saved.
     ManagedObjectContext* m_context { nullptr };
+    // The model that owns m_entity, held once no context holds it for this object: an
+    // object may outlive its context and its store in someone's hands.
+    std::shared_ptr<const ManagedObjectModel> m_detachedModel;
     std::int64_t m_primaryKey { 0 };
     std::vector<Value> m_values;
     // The to-one relationships' keys and their list positions, in one allocation: a list

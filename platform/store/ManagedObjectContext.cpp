@@ -44,12 +44,18 @@ ManagedObjectContext::~ManagedObjectContext()
     // Objects may outlive the context in someone's hands; they must not reach back.
     for (auto& [entity, objects] : m_objects) {
         for (auto& [key, object] : objects)
-            object->m_context = nullptr;
+            detach(*object);
     }
     for (const auto& object : m_insertedObjects)
-        object->m_context = nullptr;
+        detach(*object);
     for (const auto& object : m_detachAfterProcessing)
-        object->m_context = nullptr;
+        detach(*object);
+}
+
+void ManagedObjectContext::detach(ManagedObject& object) const
+{
+    object.m_context = nullptr;
+    object.m_detachedModel = m_store->sharedModel();
 }
 
 void ManagedObjectContext::registerObject(const std::shared_ptr<ManagedObject>& object)
@@ -158,7 +164,7 @@ void ManagedObjectContext::processPendingChanges()
 {
     if (m_pendingInserted.empty() && m_pendingUpdated.empty() && m_pendingDeleted.empty()) {
         for (const auto& object : std::exchange(m_detachAfterProcessing, {}))
-            object->m_context = nullptr;
+            detach(*object);
         return;
     }
     ChangeSet changes;
@@ -171,14 +177,14 @@ void ManagedObjectContext::processPendingChanges()
 
     std::erase_if(m_observers, [](const auto& observer) { return observer.expired(); });
     // Observers may change objects while being told; those changes form the next batch.
-    const auto detach = std::exchange(m_detachAfterProcessing, {});
+    const auto letGo = std::exchange(m_detachAfterProcessing, {});
     const auto observers = m_observers;
     for (const auto& weakObserver : observers) {
         if (auto observer = weakObserver.lock())
             observer->contextDidProcessChanges(*this, changes);
     }
-    for (const auto& object : detach)
-        object->m_context = nullptr;
+    for (const auto& object : letGo)
+        detach(*object);
 }
 
 Status ManagedObjectContext::save()
@@ -219,7 +225,7 @@ Status ManagedObjectContext::save()
         object->m_changed.clear();
     for (const auto& object : m_deletedObjects) {
         m_objects[&object->entity()].erase(object->m_primaryKey);
-        object->m_context = nullptr;
+        detach(*object);
     }
     m_insertedObjects.clear();
     m_updatedObjects.clear();
@@ -1072,7 +1078,7 @@ Status ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& 
             // Never written: it simply disappears.
             m_insertedObjects.erase(object);
             m_objects[&object->entity()].erase(object->m_primaryKey);
-            object->m_context = nullptr;
+            detach(*object);
             if (!m_pendingInserted.erase(object))
                 m_pendingDeleted.insert(object);
         } else {

@@ -128,6 +128,8 @@ private:
     explicit ManagedObjectContext(std::shared_ptr<PersistentStore>);
 
     void registerObject(const std::shared_ptr<ManagedObject>&);
+    // Lets an object go: it no longer reaches back, and keeps its entity's model alive.
+    void detach(ManagedObject&) const;
     std::shared_ptr<ManagedObject> registeredObject(const EntityDescription&, std::int64_t primaryKey) const;
     std::shared_ptr<ManagedObject> resolve(const EntityDescription&, std::int64_t primaryKey);
     std::shared_ptr<ManagedObject> makeObject(const EntityDescription&) const;
