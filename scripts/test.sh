@@ -21,9 +21,9 @@ stage "floors"
 
 ./scripts/build.sh build
 stage "normal build"
-# Four at a time on two cores: the tests spend most of their time waiting on their servers
+# Three at a time on two cores: the tests spend most of their time waiting on their servers
 # and players, not computing.
-ctest --test-dir build --output-on-failure -j4 --timeout 300
+ctest --test-dir build --output-on-failure -j3 --timeout 300
 stage "normal tests"
 
 # The real window under Xvfb, driven by X input; its screenshots stay in build/window-test.
@@ -34,7 +34,7 @@ stage "window"
 ./scripts/build.sh build-asan -DKINORA_SANITIZE=ON -DKINORA_BUILD_BENCHMARKS=OFF
 stage "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j4 --timeout 600
+    ctest --test-dir build-asan --output-on-failure -j3 --timeout 600
 stage "sanitizer tests"
 
 # The fuzzers, briefly, when clang is there (a tree of its own: everything in it is instrumented).

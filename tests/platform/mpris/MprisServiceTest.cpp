@@ -309,25 +309,32 @@ TEST_F(MprisPlayerTest, SetPositionAndSeekMoveThePlayerAndAreAnnounced)
         const char* what;
         std::function<bool()> call;
         std::int64_t expected; // microseconds
+        bool seeks;
     };
     const Step steps[] = {
-        { "SetPosition", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/0", std::int64_t { 30'000'000 }); }, 30'000'000 },
-        { "Seek forward", [&] { return callWith("Seek", "x", std::int64_t { 5'000'000 }); }, 35'000'000 },
-        { "Seek back past the start", [&] { return callWith("Seek", "x", std::int64_t { -60'000'000 }); }, 0 },
-        { "SetPosition of another track", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/7", std::int64_t { 50'000'000 }); }, 0 },
-        { "SetPosition past the end", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/0", std::int64_t { 500'000'000 }); }, 0 },
+        { "SetPosition", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/0", std::int64_t { 30'000'000 }); }, 30'000'000, true },
+        { "Seek forward", [&] { return callWith("Seek", "x", std::int64_t { 5'000'000 }); }, 35'000'000, true },
+        { "Seek back past the start", [&] { return callWith("Seek", "x", std::int64_t { -60'000'000 }); }, 0, true },
+        { "SetPosition of another track", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/7", std::int64_t { 50'000'000 }); }, 0, false },
+        { "SetPosition past the end", [&] { return callWith("SetPosition", "ox", "/org/kinora/queue/0", std::int64_t { 500'000'000 }); }, 0, false },
     };
+    // Seeks in quick succession are announced once, with where the last went; each step
+    // therefore waits for its announcement before the next.
+    const auto awaitSeeked = [&](std::size_t count) {
+        const auto limit = std::chrono::steady_clock::now() + 10s;
+        while (seeked.size() < count && std::chrono::steady_clock::now() < limit) {
+            if (sd_bus_process(client->bus(), nullptr) > 0)
+                continue;
+            sd_bus_wait(client->bus(), 100000);
+        }
+    };
+    std::size_t announced = 0;
     for (const auto& step : steps) {
         EXPECT_TRUE(step.call()) << step.what;
         EXPECT_NEAR(player->currentTime(), double(step.expected) / 1e6, 0.001) << step.what;
         EXPECT_EQ(position(), step.expected) << step.what;
-    }
-    // Each seek that happened is announced once, with where it went.
-    const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (seeked.size() < 3 && std::chrono::steady_clock::now() < limit) {
-        if (sd_bus_process(client->bus(), nullptr) > 0)
-            continue;
-        sd_bus_wait(client->bus(), 100000);
+        if (step.seeks)
+            awaitSeeked(++announced);
     }
     sd_bus_slot_unref(slot);
     EXPECT_EQ(seeked, (std::vector<std::int64_t> { 30'000'000, 35'000'000, 0 }));
