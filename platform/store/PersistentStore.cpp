@@ -348,6 +348,12 @@ void PersistentStore::readRow(const Statement& statement, ManagedObject& object)
     object.m_values.reserve(entity.attributes().size());
     for (const auto& attribute : entity.attributes())
         appendColumn(object.m_values, statement, column++, attribute.type);
+    readRelationshipKeys(statement, column, object);
+}
+
+void PersistentStore::readRelationshipKeys(const Statement& statement, int column, ManagedObject& object)
+{
+    const EntityDescription& entity = object.entity();
     for (const auto& relationship : entity.relationships()) {
         if (!relationship.isToMany())
             object.m_toOne[relationship.slot] = statement.integerColumn(column++);
@@ -383,14 +389,7 @@ void PersistentStore::readFaultRow(const Statement& statement, ManagedObject& ob
     object.m_faultValues.reserve(attributes.size());
     for (const std::size_t index : attributes)
         object.m_faultValues.emplace_back(index, columnValue(statement, column++, entity.attributes()[index].type));
-    for (const auto& relationship : entity.relationships()) {
-        if (!relationship.isToMany())
-            object.m_toOne[relationship.slot] = statement.integerColumn(column++);
-    }
-    for (const auto& relationship : entity.relationships()) {
-        if (relationship.carriesOrder())
-            object.m_orderKeys[relationship.slot] = statement.integerColumn(column++);
-    }
+    readRelationshipKeys(statement, column, object);
 }
 
 int PersistentStore::bindRow(Statement& statement, const ManagedObject& object, int parameter, const KeyResolver& resolveKey)

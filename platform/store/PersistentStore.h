@@ -48,6 +48,8 @@ public:
     std::string faultColumns(const EntityDescription&, const std::vector<std::size_t>& attributes) const;
     // Makes a fresh object a fault from the current row of a faultColumns() select.
     void readFaultRow(const Statement&, ManagedObject&, const std::vector<std::size_t>& attributes) const;
+    // The to-one keys and list positions that follow the values from that column on.
+    static void readRelationshipKeys(const Statement&, int column, ManagedObject&);
 
     // The key a row has in the file, given its entity and the key its object holds (for a
     // row or a to-one relationship's target); 0 stores none.
