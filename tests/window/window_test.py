@@ -363,6 +363,9 @@ def sign_in(session):
 SEARCH_FIELD_Y, SUGGESTION_TOP, SUGGESTION_HEIGHT, RESULTS_TOP = 22, 44, 40, 88
 # The author's name on the detail screen's information page is drawn in the link colour.
 AUTHOR_AREA_TOP, AUTHOR_AREA_BOTTOM = 265, 420
+# The detail screen's Info / Comments / Suggestions switch under the player, and the comment
+# list's add-comment field under it.
+DETAIL_TABS_Y, ADD_COMMENT_Y = 244, 289
 
 
 def is_link_colour(pixel):
@@ -413,12 +416,31 @@ def search_and_subscribe(session):
     session.click(width // 2, RESULTS_TOP + 45)
     wait_for(lambda: any(r["path"] == "/get_video_info" and f"video_id={video['videoID']}&" in r["query"] for r in session.service_requests()),
              f"the detail screen of {video['videoID']} to ask for its streams")
-    detail = session.settled("search-detail", below=PLAYER_TOP + PLAYER_HEIGHT)
+    session.settled("search-detail", below=PLAYER_TOP + PLAYER_HEIGHT)
+    print(f"ok: a typed query, a picked suggestion and a result open the detail screen of {video['videoID']}")
+
+    # A comment, typed into the composer that the add-comment field opens.
+    session.click(width // 2, DETAIL_TABS_Y)
+    session.settled("search-comments", below=PLAYER_TOP + PLAYER_HEIGHT)
+    session.click(width // 2, ADD_COMMENT_Y)
+    session.settled("search-composer")
+    comment = "Typed in the window"
+    session.xdotool("type", "--delay", "40", comment)
+    session.settled("search-composer-typed")
+    before = len(session.service_requests())
+    session.click(width - 30, 21)
+    wait_for(lambda: [r for r in session.service_requests()[before:]
+                      if r.get("method") == "POST" and r["path"] == f"/feeds/api/videos/{video['videoID']}/comments"],
+             "the comment to be sent")
+    session.settled("search-commented", below=PLAYER_TOP + PLAYER_HEIGHT)
+    print("ok: a comment typed into the composer is sent")
+
+    session.click(width // 6, DETAIL_TABS_Y)
+    detail = session.settled("search-info", below=PLAYER_TOP + PLAYER_HEIGHT)
     author = next(((x, y) for y in range(AUTHOR_AREA_TOP, AUTHOR_AREA_BOTTOM) for x in range(10, width // 2)
                    if is_link_colour(detail.pixel(x, y))), None)
     if author is None:
         raise Failure(f"no author name in the link colour on the detail screen of {video['videoID']}")
-    print(f"ok: a typed query, a picked suggestion and a result open the detail screen of {video['videoID']}")
 
     session.click(author[0] + 4, author[1] + 4)
     wait_for(lambda: any(r["path"].startswith("/feeds/api/events") and f"author={video['userID']}" in r["query"]
