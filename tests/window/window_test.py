@@ -11,6 +11,7 @@ Every wait has a limit: the test fails rather than hangs."""
 import json
 import os
 import re
+import urllib.parse
 import urllib.request
 import shutil
 import signal
@@ -387,10 +388,20 @@ def search_and_subscribe(session):
     session.click(width // 2, height - 23)
     session.settled("search-tab")
     session.click(width // 2, SEARCH_FIELD_Y)
-    query = "the"
+    # The query: the title of a short video (the stand-in makes a real clip of the video
+    # that then plays, as long as the video), in letters the keyboard map types as they are.
+    listed = [entry for feed in ("trending", "most_viewed", "most_recent", "top_rated")
+              for entry in json.loads(session.run_command("--json", "feed", feed, "--page-size", "24"))["entries"]]
+    short = [entry for entry in listed if entry["title"].isascii() and entry["title"].strip()]
+    if not short:
+        raise Failure("no video with a plain title to search for")
+    query = min(short, key=lambda entry: entry["durationSeconds"])["title"].lower()
     session.xdotool("type", "--delay", "80", query)
-    wait_for(lambda: any(r["path"] == "/complete/search" and r["query"].endswith(f"q={query}") for r in session.service_requests()),
-             "the suggestions of the whole query to be asked for")
+
+    def asked_for_whole_query():
+        return any(r["path"] == "/complete/search" and urllib.parse.parse_qs(r["query"]).get("q") == [query]
+                   for r in session.service_requests())
+    wait_for(asked_for_whole_query, f"the suggestions of the whole query {query!r} to be asked for")
     typed = session.settled("search-suggestions")
 
     # The suggestion to pick: the one whose first video is the shortest (the stand-in makes a
@@ -530,7 +541,9 @@ def main():
 
         # A watch link given to a second `kinora` while this window runs opens that video's
         # detail screen here (on the search tab), which starts playing it.
-        linked = json.loads(session.run_command("--json", "feed", "most_viewed", "--page-size", "3"))["entries"][0]["videoID"]
+        # The shortest of a few: the stand-in makes a real clip as long as the video it plays.
+        linked = min(json.loads(session.run_command("--json", "feed", "most_viewed", "--page-size", "10"))["entries"],
+                     key=lambda entry: entry["durationSeconds"])["videoID"]
         session.run_command("open", f"https://www.youtube.com/watch?v={linked}&feature=share")
         wait_for(lambda: session.streams_asked(linked), f"a stream of the linked video {linked} to be asked for", limit=60.0)
         print(f"ok: a watch link handed to the running window opens {linked}")
