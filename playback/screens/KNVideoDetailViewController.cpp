@@ -35,7 +35,7 @@ void KNVideoDetailViewController::didTapOnCache()
     if (downloadInDefaultQuality())
         tryToDownload(std::nullopt);
     else
-        showActionSheetForDownload();
+        YCVideoDetailViewController::didTapOnCache();
 }
 
 int KNVideoDetailViewController::arrangePages()

@@ -795,11 +795,81 @@ void YCVideoDetailViewController::didPickObject(const std::shared_ptr<const plat
 
 void YCVideoDetailViewController::showCacheButton()
 {
-    if (!m_playback->videoCached())
+    if (!m_playback->videoCached()) {
         navigationItem()->setRightBarButtonItem(m_cacheButton);
+        updateCacheButton();
+    }
 }
 
-void YCVideoDetailViewController::didTapOnCache() { showActionSheetForDownload(); }
+void YCVideoDetailViewController::didTapOnCache()
+{
+    // A video already downloaded or queued says so at once rather than offering qualities.
+    if (!tellAboutStoredDownload(false))
+        showActionSheetForDownload();
+}
+
+void YCVideoDetailViewController::updateCacheButton()
+{
+    const auto fields = m_playback->video();
+    const auto& cache = StoreServices::shared().cache;
+    const auto stored = fields && cache ? cache->videoOfGDataVideo(*fields) : nullptr;
+    std::string title = localized("Cache");
+    bool goesOn = false;
+    if (stored) {
+        switch (stored->state()) {
+        case KNVideoState::Finished:
+            title = localized("Downloaded");
+            break;
+        case KNVideoState::Failed:
+            title = localized("Download_Failed");
+            break;
+        case KNVideoState::Paused:
+            title = localized("Paused");
+            goesOn = true;
+            break;
+        case KNVideoState::Downloading:
+            if (stored->size() > 0) {
+                const auto percent = std::clamp<std::int64_t>(stored->bytesWrtten() * 100 / stored->size(), 0, 99);
+                title = std::to_string(percent) + "%";
+            } else {
+                title = localized("Queued");
+            }
+            goesOn = true;
+            break;
+        default:
+            title = localized("Queued");
+            goesOn = true;
+            break;
+        }
+    }
+    if (m_cacheButton->title() != title)
+        m_cacheButton->setTitle(title);
+    if (!goesOn) {
+        m_downloadProgressTimer.invalidate();
+    } else if (!m_downloadProgressTimer.isValid()) {
+        std::weak_ptr<YCVideoDetailViewController> weak = std::static_pointer_cast<YCVideoDetailViewController>(shared_from_this());
+        m_downloadProgressTimer = platform::Timer(platform::RunLoop::main(), std::chrono::seconds(1), platform::Timer::Repeats::Yes, [weak] {
+            if (const auto screen = weak.lock())
+                screen->updateCacheButton();
+        });
+    }
+}
+
+bool YCVideoDetailViewController::tellAboutStoredDownload(bool autoDownloadQuiet)
+{
+    const auto fields = m_playback->video();
+    const auto& cache = StoreServices::shared().cache;
+    if (!fields || !cache)
+        return false;
+    const auto stored = cache->videoOfGDataVideo(*fields);
+    if (!stored)
+        return false;
+    if (stored->state() == KNVideoState::Finished)
+        alert("Video_Already_Cached", localized("Video_Already_Cached_Detail"));
+    else if (!autoDownloadQuiet || !YCVideoDownloadService::autoDownload())
+        alert("Video_Already_In_Queue", localized("Video_Already_In_Queue_Detail"));
+    return true;
+}
 
 void YCVideoDetailViewController::showActionSheetForDownload()
 {
@@ -818,18 +888,8 @@ void YCVideoDetailViewController::showActionSheetForDownload()
 
 void YCVideoDetailViewController::tryToDownload(const std::optional<platform::Dictionary>& record)
 {
-    const auto fields = m_playback->video();
-    const auto& cache = StoreServices::shared().cache;
-    if (fields && cache) {
-        if (const auto stored = cache->videoOfGDataVideo(*fields)) {
-            if (stored->state() == KNVideoState::Finished)
-                alert("Video_Already_Cached", localized("Video_Already_Cached_Detail"));
-            else if (!YCVideoDownloadService::autoDownload())
-                alert("Video_Already_In_Queue", localized("Video_Already_In_Queue_Detail"));
-            return;
-        }
-    }
-    download(record);
+    if (!tellAboutStoredDownload(true))
+        download(record);
 }
 
 void YCVideoDetailViewController::download(const std::optional<platform::Dictionary>& record)
@@ -850,6 +910,7 @@ void YCVideoDetailViewController::download(const std::optional<platform::Diction
     const auto fields = m_playback->video();
     if (const auto& downloads = YCVideoDownloadService::sharedService(); downloads && fields)
         downloads->downloadVideo(*fields, quality);
+    updateCacheButton();
 }
 
 } // namespace kinora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Timer.h"
 #include "platform/gdata/Entry.h"
 #include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Key.h"
@@ -126,6 +127,12 @@ public:
     void tryToDownload(const std::optional<platform::Dictionary>&) override;
     void download(const std::optional<platform::Dictionary>&);
     void showActionSheetForDownload();
+    // The Cache button tells how this video's download goes: "Queued", a percentage,
+    // "Paused", "Downloaded" or failed; it is sampled every second while one goes on.
+    void updateCacheButton();
+    // When the video is in the store already, says so (downloaded or queued) and answers
+    // true; autoDownloadQuiet keeps a queued video silent while automatic caching is on.
+    bool tellAboutStoredDownload(bool autoDownloadQuiet);
 
     // YCPlayback
     void playOrPause() override { m_playback->playOrPause(); }
@@ -227,6 +234,7 @@ protected:
     std::shared_ptr<platform::ui::View> m_tabViewContainer;
     std::shared_ptr<platform::ui::MoviePlayerView> m_playerView;
     std::shared_ptr<platform::ui::BarButtonItem> m_cacheButton;
+    platform::Timer m_downloadProgressTimer;
     std::shared_ptr<platform::ui::ActionSheet> m_actionSheet;
     std::shared_ptr<platform::ui::ActionSheet> m_downloadActionSheet;
 

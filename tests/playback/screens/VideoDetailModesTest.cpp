@@ -592,6 +592,8 @@ struct CacheButtonCase {
     bool offlineFeatures;
     std::optional<std::int32_t> stored;
     bool offered;
+    // The button's title when offered: the key of the download's state.
+    std::string titleKey { "Cache" };
 };
 
 void PrintTo(const CacheButtonCase& c, std::ostream* os) { *os << c.name; }
@@ -610,12 +612,60 @@ TEST_P(CacheButtonTest, TheCacheButtonIsOfferedWhenTheStreamsArrive)
     screen->didTapOnPlay(*screen->playButton());
     ASSERT_TRUE(waitFor([&] { return !screen->playback().qualities().empty() && !screen->spinner()->isAnimating(); }));
     EXPECT_EQ(screen->navigationItem()->rightBarButtonItem() == screen->cacheButton(), c.offered);
+    if (c.offered) {
+        EXPECT_EQ(screen->cacheButton()->title(), localized(c.titleKey));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, CacheButtonTest,
     ::testing::Values(CacheButtonCase { "NotStored", true, std::nullopt, true }, CacheButtonCase { "Downloaded", true, KNVideoState::Finished, false },
-        CacheButtonCase { "QueuedNotFinished", true, KNVideoState::Queued, true }, CacheButtonCase { "OfflineFeaturesOff", false, std::nullopt, false }),
+        CacheButtonCase { "QueuedNotFinished", true, KNVideoState::Queued, true, "Queued" },
+        CacheButtonCase { "PausedSaysSo", true, KNVideoState::Paused, true, "Paused" },
+        CacheButtonCase { "FailedSaysSo", true, KNVideoState::Failed, true, "Download_Failed" },
+        CacheButtonCase { "OfflineFeaturesOff", false, std::nullopt, false }),
     [](const auto& info) { return info.param.name; });
+
+// After a quality is chosen the button follows the download; a second tap says the video
+// is on its way instead of offering the qualities again.
+TEST_F(VideoDetailTest, TheCacheButtonFollowsTheDownloadAndASecondTapSaysSo)
+{
+    openScreen(UserInterfaceIdiom::Phone, false);
+    Preferences::setBool(false, keys::kAutoDownload);
+    show(screen);
+    ASSERT_TRUE(waitForVideo());
+    screen->didTapOnPlay(*screen->playButton());
+    ASSERT_TRUE(waitFor([&] { return !screen->playback().qualities().empty() && !screen->spinner()->isAnimating(); }));
+    ASSERT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->cacheButton());
+    EXPECT_EQ(screen->cacheButton()->title(), localized("Cache"));
+
+    screen->didTapOnCache();
+    ASSERT_TRUE(screen->downloadActionSheet() && screen->downloadActionSheet()->isVisible()) << ::testing::PrintToString(alertTitles());
+    // The first quality, as its button does.
+    screen->clickedButtonAtIndex(*screen->downloadActionSheet(), 0);
+    screen->downloadActionSheet()->dismissWithClickedButtonIndex(0, false);
+    driver().finishAnimations();
+    const auto stored = StoreServices::shared().cache->videoOfGDataVideo(*screen->playback().video());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(screen->cacheButton()->title(), localized("Queued"));
+
+    // The download's bytes, as its worker writes them, show each second.
+    stored->setState(KNVideoState::Downloading);
+    stored->setSize(1000);
+    stored->setBytesWrtten(420);
+    driver().advance(1.0);
+    EXPECT_EQ(screen->cacheButton()->title(), "42%");
+    stored->setState(KNVideoState::Finished);
+    driver().advance(1.0);
+    EXPECT_EQ(screen->cacheButton()->title(), localized("Downloaded"));
+
+    const auto before = alertTitles().size();
+    const auto sheet = screen->downloadActionSheet();
+    screen->didTapOnCache();
+    EXPECT_EQ(screen->downloadActionSheet(), sheet) << "no new sheet of qualities";
+    const auto titles = alertTitles();
+    EXPECT_EQ(std::vector<std::string>(titles.begin() + static_cast<std::ptrdiff_t>(before), titles.end()),
+        std::vector<std::string> { localized("Video_Already_Cached") });
+}
 
 struct TryToDownloadCase {
     std::string name;
