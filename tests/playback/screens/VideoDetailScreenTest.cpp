@@ -43,7 +43,9 @@ void PrintTo(const QueuedCase& c, std::ostream* os) { *os << c.name; }
 
 class QueuedDownloadTest : public VideoDetailTest, public ::testing::WithParamInterface<QueuedCase> { };
 
-TEST_P(QueuedDownloadTest, ChoosingAQualityForAQueuedVideo)
+// A tap on the Cache button of a queued video says so at once, with automatic caching on
+// or off: the qualities are not offered first.
+TEST_P(QueuedDownloadTest, TappingCacheForAQueuedVideo)
 {
     const auto& c = GetParam();
     openScreen(UserInterfaceIdiom::Phone, true);
@@ -53,14 +55,13 @@ TEST_P(QueuedDownloadTest, ChoosingAQualityForAQueuedVideo)
     storeVideo(KNVideoState::Queued);
     Preferences::setBool(c.autoDownload, keys::kAutoDownload);
     screen->didTapOnCache();
-    ASSERT_TRUE(screen->downloadActionSheet());
-    ASSERT_TRUE(driver().clickDialogButton(screen->playback().qualitySelections().front()));
+    EXPECT_FALSE(screen->downloadActionSheet());
     const auto titles = alertTitles();
     EXPECT_EQ(std::count(titles.begin(), titles.end(), localized("Video_Already_In_Queue")), c.alerted ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoDownload, QueuedDownloadTest,
-    ::testing::Values(QueuedCase { "OnSaysNothing", true, false }, QueuedCase { "OffSaysItIsQueued", false, true }),
+    ::testing::Values(QueuedCase { "OnSaysItIsQueued", true, true }, QueuedCase { "OffSaysItIsQueued", false, true }),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(VideoDetailTest, TappingTheCacheButtonTwiceClosesTheQualitySheet)
