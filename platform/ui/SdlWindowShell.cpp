@@ -6,14 +6,42 @@
 #include "platform/ui/VideoView.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::ui {
 
 namespace {
+
+// An X11 window on a display where no window manager runs (none announces itself on the
+// root window, as every EWMH manager does): requests such as full screen go unanswered.
+bool x11WithoutWindowManager(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data);
+    const bool announced = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return !announced;
+}
+
 constexpr const char* kSdlWindowShellDomain = "SdlWindowShellErrorDomain";
 
 // X11 reports one pixel per window unit even on a high-DPI screen; KINORA_SCALE says
@@ -131,9 +159,7 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     shell->m_sdlRenderer = SDL_CreateRenderer(shell->m_sdlWindow, -1, 0);
     if (!shell->m_sdlRenderer)
         return Error(kSdlWindowShellDomain, 3, std::string("The renderer could not be created: ") + SDL_GetError());
-    window->setFullscreenHandler([sdlWindow = shell->m_sdlWindow](bool fullscreen) {
-        SDL_SetWindowFullscreen(sdlWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    });
+    window->setFullscreenHandler([raw = shell.get()](bool fullscreen) { raw->setFullscreen(fullscreen); });
     shell->m_wakeEventType = SDL_RegisterEvents(1);
     auto wake = std::make_shared<WakeState>();
     wake->type = shell->m_wakeEventType;
@@ -201,6 +227,32 @@ void SdlWindowShell::setTextInputRect(Rect r)
     SDL_Rect rect { static_cast<int>(r.x() * units), static_cast<int>(r.y() * units), std::max(1, static_cast<int>(r.width() * units)),
         std::max(1, static_cast<int>(r.height() * units)) };
     SDL_SetTextInputRect(&rect);
+}
+
+void SdlWindowShell::setFullscreen(bool fullscreen)
+{
+    if (!x11WithoutWindowManager(m_sdlWindow)) {
+        SDL_SetWindowFullscreen(m_sdlWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // Nobody would carry out a full-screen request (SDL would take the screen's size for
+    // the window's while the window keeps its own): the window covers the screen by
+    // itself, which X lets a client do when no window manager runs, and goes back after.
+    if (fullscreen && !m_windowedGeometry) {
+        std::array<int, 4> geometry {};
+        SDL_GetWindowPosition(m_sdlWindow, &geometry[0], &geometry[1]);
+        SDL_GetWindowSize(m_sdlWindow, &geometry[2], &geometry[3]);
+        SDL_Rect display {};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m_sdlWindow)), &display) != 0)
+            return;
+        m_windowedGeometry = geometry;
+        SDL_SetWindowPosition(m_sdlWindow, display.x, display.y);
+        SDL_SetWindowSize(m_sdlWindow, display.w, display.h);
+    } else if (!fullscreen && m_windowedGeometry) {
+        const auto geometry = *std::exchange(m_windowedGeometry, std::nullopt);
+        SDL_SetWindowSize(m_sdlWindow, geometry[2], geometry[3]);
+        SDL_SetWindowPosition(m_sdlWindow, geometry[0], geometry[1]);
+    }
 }
 
 void SdlWindowShell::syncSize()

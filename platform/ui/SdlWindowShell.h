@@ -7,8 +7,10 @@
 #include "platform/ui/WindowShellCore.h"
 #include "platform/ui/WindowShellDelegate.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,7 @@ private:
     bool waitForEvents();
     void dispatch(const SDL_Event&);
     void syncSize();
+    void setFullscreen(bool);
     void redraw();
     void ensureTexture();
     // Uploads the pictures of the window's video views that changed; true if any did or
@@ -79,6 +82,8 @@ private:
     std::uint32_t m_wakeEventType { 0 };
     std::uint64_t m_wakeUps { 0 };
     bool m_fullUpload { true };
+    // Where the window was before a full screen made by resizing it (no window manager).
+    std::optional<std::array<int, 4>> m_windowedGeometry;
 };
 
 } // namespace platform::ui

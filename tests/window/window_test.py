@@ -427,8 +427,32 @@ def search_and_subscribe(session):
     session.click(width // 2, RESULTS_TOP + 45)
     wait_for(lambda: any(r["path"] == "/get_video_info" and f"video_id={video['videoID']}&" in r["query"] for r in session.service_requests()),
              f"the detail screen of {video['videoID']} to ask for its streams")
-    session.settled("search-detail", below=PLAYER_TOP + PLAYER_HEIGHT)
+    page = session.settled("search-detail", below=PLAYER_TOP + PLAYER_HEIGHT)
     print(f"ok: a typed query, a picked suggestion and a result open the detail screen of {video['videoID']}")
+
+    # Full screen and back with the keyboard, with no window manager to grant it: the window
+    # covers the screen, then returns to its place with the page laid out as before.
+    geometry = session.geometry()
+    screen = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True, timeout=WAIT_LIMIT,
+                            env=session.env).stdout.split()
+    session.press_keys("f")
+    wait_for(lambda: session.geometry()[2:] == (int(screen[0]), int(screen[1])), "the window to cover the screen in full screen")
+
+    def picture_spans_the_screen():
+        # The playing picture, laid out for the new size, reaches the right half of the
+        # screen: many colours along its middle row there.
+        shot = session.screenshot("search-fullscreen")
+        row = shot.height // 2
+        return len({shot.pixel(x, row) for x in range(shot.width // 2, shot.width, 8)}) >= 6
+    wait_for(picture_spans_the_screen, "the picture to fill the screen")
+    session.press_keys("Escape")
+    wait_for(lambda: session.geometry() == geometry, "the window to return from full screen")
+    returned = session.settled("search-fullscreen-left", below=PLAYER_TOP + PLAYER_HEIGHT)
+    below = PLAYER_TOP + PLAYER_HEIGHT
+    changed = page.crop(0, below, width, height - below).differing_pixels(returned.crop(0, below, width, height - below))
+    if changed:
+        raise Failure(f"after full screen the page is not laid out as before ({changed} pixels differ)")
+    print("ok: full screen covers the screen and Escape brings the page back as it was")
 
     # A comment, typed into the composer that the add-comment field opens.
     session.click(width // 2, DETAIL_TABS_Y)
