@@ -284,6 +284,31 @@ def pause_and_play(session):
     wait_for_moving_picture(session, "played-by-space", seconds=2)
 
 
+def drag_to_the_end_and_replay(session):
+    """The scrubber dragged with the pointer to the end of its track seeks there: the short
+    video ends within seconds, its picture stops, and the play button plays it again."""
+    _, _, width, _ = session.geometry()
+    bar_y = PLAYER_TOP + PLAYER_HEIGHT - CONTROLS_HEIGHT // 2
+    # The phone's bar: play (44), elapsed time (56), the scrubber, remaining time (60),
+    # mute (36) and full screen (44); the thumb is 14 wide.
+    track_left, track_right = 44 + 56 + 7, width - 44 - 36 - 60 - 7
+    session.xdotool("mousemove", "--window", session.window, str(width // 2), str(PLAYER_TOP + PLAYER_HEIGHT // 2))
+    session.xdotool("mousemove", "--window", session.window, str((track_left + track_right) // 2), str(bar_y), "mousedown", "1")
+    for x in range((track_left + track_right) // 2, track_right + 1, 8):
+        session.xdotool("mousemove", "--window", session.window, str(x), str(bar_y))
+    session.xdotool("mousemove", "--window", session.window, str(track_right), str(bar_y), "mouseup", "1")
+
+    def ended():
+        time.sleep(1.0)
+        first = player_picture(session, "ended")
+        time.sleep(1.0)
+        return first.differing_pixels(player_picture(session, "ended")) == 0
+    wait_for(ended, "the video to end after dragging the scrubber to the end", limit=45.0, step=0)
+    print("ok: dragging the scrubber to the end of its track ended the video")
+    session.click(CONTROLS_HEIGHT // 2, bar_y)
+    wait_for_moving_picture(session, "replayed", seconds=2)
+
+
 def watch_a_video(session):
     """Featured row → detail screen: it plays online, switches quality by the sheet, and
     leaving it (Alt-Left) saves its position into the history the terminal sees."""
@@ -453,6 +478,7 @@ def search_and_subscribe(session):
     if changed:
         raise Failure(f"after full screen the page is not laid out as before ({changed} pixels differ)")
     print("ok: full screen covers the screen and Escape brings the page back as it was")
+    drag_to_the_end_and_replay(session)
 
     # A comment, typed into the composer that the add-comment field opens.
     session.click(width // 2, DETAIL_TABS_Y)
