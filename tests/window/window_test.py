@@ -129,6 +129,17 @@ class Session:
                                 timeout=WAIT_LIMIT, env=self.env)
         return result.stdout.split("\n")[0] if result.returncode == 0 and result.stdout.strip() else None
 
+    def wait_for_window(self, app, what):
+        """The process's window once it shows; on a timeout, what the process printed (it
+        is stopped to read it), so a window that never came says why."""
+        try:
+            return wait_for(lambda: self.find_window(app), what, limit=60.0)
+        except Failure as failure:
+            app.kill()
+            output = app.communicate(timeout=10)[0] if app.stdout else b""
+            text = output.decode(errors="replace") if isinstance(output, bytes) else (output or "")
+            raise Failure(f"{failure}; the program printed: {text[-2000:]}") from None
+
     def geometry(self):
         text = self.xdotool("getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
@@ -405,7 +416,7 @@ def search_and_subscribe(session):
     channel page, and its subscribe button a subscription change at the service."""
     sign_in(session)
     app = session.start(session.kinora("ui", "--device", "phone"), env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    session.window = wait_for(lambda: session.find_window(app), "the Kinora window for searching")
+    session.window = session.wait_for_window(app, "the Kinora window for searching")
     session.settled("search-start")
     _, _, width, height = session.geometry()
 
@@ -524,7 +535,7 @@ def terminate_while_downloading(session):
     and a video playing: no question is asked, the program exits 0, the playing video's
     position is in the history and the download waits to resume."""
     app = session.start(session.kinora("ui", "--device", "phone"), env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    session.window = wait_for(lambda: session.find_window(app), "the third Kinora window")
+    session.window = session.wait_for_window(app, "the third Kinora window")
     session.settled("before-terminate")
     _, _, width, height = session.geometry()
     row, video_id, _ = choose_video(session, (height - ROW_TOP - 49) // ROW_HEIGHT)
@@ -565,7 +576,7 @@ def main():
         session.run_command("settings", "set", "UserDefaultMaxDownload", "2")
 
         app = session.start(session.kinora("ui", "--device", "phone"), env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        session.window = wait_for(lambda: session.find_window(app), "the Kinora window")
+        session.window = session.wait_for_window(app, "the Kinora window")
         first = session.settled("main")
         _, _, width, height = session.geometry()
         measure_idle(app.pid)
@@ -624,7 +635,7 @@ def main():
         # its search field filters it.
         app = session.start(session.kinora("ui", "--device", "phone", "YCRegionSelectionViewController"), env=session.env,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        session.window = wait_for(lambda: session.find_window(app), "the second Kinora window")
+        session.window = session.wait_for_window(app, "the second Kinora window")
         listed = session.settled("region-list")
         _, _, width, height = session.geometry()
         session.xdotool("mousemove", "--window", session.window, str(width // 2), str(height // 2))
