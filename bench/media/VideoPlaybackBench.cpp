@@ -7,6 +7,7 @@
 #include "bench/RatioReporter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MpvMediaPlayer.h"
+#include "platform/ui/MoviePlayerView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/VideoView.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <sys/resource.h>
 
 using namespace platform;
 
@@ -48,36 +50,58 @@ double threadCpuSeconds()
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// CPU time of the whole process (every thread: mpv's decoders, our main thread).
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Sums over every repetition, so the ratios printed at the end cover them all.
 struct Results {
     double oursFrames { 0 }, oursSeconds { 0 }, oursMainCpu { 0 };
     double bareFrames { 0 }, bareSeconds { 0 };
     double oursFirst { 0 }, oursFirstCount { 0 }, bareFirst { 0 }, bareFirstCount { 0 };
+    double oursTimedCpu { 0 }, oursTimedSeconds { 0 }, bareTimedCpu { 0 }, bareTimedSeconds { 0 };
 };
 Results results;
 
-// Our path: MpvMediaPlayer, a 1280×720 window with a VideoView, the renderer drawing the
-// damage after each turn of the main loop.
+// Our path: MpvMediaPlayer, a 1280×720 window with a VideoView (or the player view with
+// its controls, hidden), the renderer drawing the damage after each turn of the main loop.
 struct OurPlayback {
-    OurPlayback()
+    explicit OurPlayback(bool withControls = false)
     {
         loop = std::make_shared<RunLoop>();
         RunLoop::setMain(loop);
         window = std::make_shared<ui::Window>(ui::Rect { 0, 0, 1280, 720 });
-        view = std::make_shared<ui::VideoView>(window->bounds());
-        window->addSubview(view);
+        if (withControls) {
+            movieView = std::make_shared<ui::MoviePlayerView>(window->bounds());
+            window->addSubview(movieView);
+        } else {
+            view = std::make_shared<ui::VideoView>(window->bounds());
+            window->addSubview(view);
+        }
         renderer.renderFull(*window);
     }
 
-    void makePlayer()
+    void makePlayer(bool untimed = true)
     {
-        player = media::MpvMediaPlayer::create({ .audioOutput = false, .video = true, .untimed = true });
-        view->setPlayer(player);
-        view->layoutSubviews();
+        player = media::MpvMediaPlayer::create({ .audioOutput = false, .video = true, .untimed = untimed });
+        if (movieView) {
+            movieView->setPlayer(player);
+            movieView->layoutSubviews();
+        } else {
+            view->setPlayer(player);
+            view->layoutSubviews();
+        }
     }
     ~OurPlayback()
     {
-        view->setPlayer(nullptr);
+        if (movieView)
+            movieView->setPlayer(nullptr);
+        else
+            view->setPlayer(nullptr);
         player.reset();
         RunLoop::setMain(nullptr);
     }
@@ -100,6 +124,7 @@ struct OurPlayback {
     std::shared_ptr<RunLoop> loop;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::VideoView> view;
+    std::shared_ptr<ui::MoviePlayerView> movieView;
     std::shared_ptr<media::MpvMediaPlayer> player;
     ui::Renderer renderer { 1 };
     std::uint64_t lastSerial { 0 };
@@ -109,11 +134,11 @@ struct OurPlayback {
 // The bare loop: an mpv core with a software render context, rendering each frame into
 // one buffer on the calling thread.
 struct BarePlayback {
-    BarePlayback()
+    explicit BarePlayback(bool untimed = true)
     {
         handle = mpv_create();
         for (auto [name, value] : { std::pair { "config", "no" }, { "terminal", "no" }, { "vo", "libmpv" }, { "ao", "null" }, { "aid", "no" },
-                 { "untimed", "yes" }, { "framedrop", "no" }, { "keep-open", "yes" }, { "hwdec", "no" } })
+                 { "untimed", untimed ? "yes" : "no" }, { "framedrop", "no" }, { "keep-open", "yes" }, { "hwdec", "no" } })
             mpv_set_option_string(handle, name, value);
         mpv_initialize(handle);
         char api[] = MPV_RENDER_API_TYPE_SW;
@@ -284,11 +309,80 @@ void BM_BareLibmpvPlayToFirstFrame(benchmark::State& state)
     }
 }
 
+// Playback at the clip's own pace, as a person watches: CPU seconds of the whole process
+// per second of playback, our player view with its controls hidden against bare libmpv
+// rendering each frame into a buffer.
+void BM_OurControlsCpuPerSecond(benchmark::State& state)
+{
+    if (clipPath().empty())
+        return state.SkipWithError("ffmpeg could not make the clip");
+    double cpu = 0, seconds = 0;
+    for (auto _ : state) {
+        media::MpvMediaPlayer::waitForDestroyedPlayers();
+        OurPlayback playback(true);
+        playback.makePlayer(false);
+        bool finished = false;
+        struct EndObserver final : media::MediaPlayerObserver {
+            bool* finished;
+            void playerItemDidFinish(media::MediaPlayer&, const std::optional<Error>&) override { *finished = true; }
+        };
+        auto observer = std::make_shared<EndObserver>();
+        observer->finished = &finished;
+        playback.player->addObserver(observer);
+        playback.player->replaceCurrentItem("file://" + clipPath());
+        playback.player->play();
+        // Timed from the first picture, so starting mpv is not counted.
+        if (!playback.runUntil([&] { return playback.presented > 0; }))
+            return state.SkipWithError("no frame came");
+        if (playback.movieView)
+            playback.movieView->hideControls();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        if (!playback.runUntil([&] { return finished; }))
+            return state.SkipWithError("the clip did not finish");
+        cpu += processCpuSeconds() - cpuStart;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    results.oursTimedCpu += cpu;
+    results.oursTimedSeconds += seconds;
+    state.counters["cpuPerSecond"] = cpu / seconds;
+}
+
+void BM_BareLibmpvCpuPerSecond(benchmark::State& state)
+{
+    if (clipPath().empty())
+        return state.SkipWithError("ffmpeg could not make the clip");
+    double cpu = 0, seconds = 0;
+    for (auto _ : state) {
+        BarePlayback bare(false);
+        const auto begun = std::chrono::steady_clock::now();
+        bare.load(clipPath());
+        while (!bare.renderNext()) {
+            if (std::chrono::steady_clock::now() - begun > kLimit)
+                return state.SkipWithError("no frame came");
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        while (!bare.ended()) {
+            bare.renderNext();
+            if (std::chrono::steady_clock::now() - start > kLimit)
+                return state.SkipWithError("the clip did not finish");
+        }
+        cpu += processCpuSeconds() - cpuStart;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    results.bareTimedCpu += cpu;
+    results.bareTimedSeconds += seconds;
+    state.counters["cpuPerSecond"] = cpu / seconds;
+}
+
 // The rates time the whole clip from loading it (our player's mpv may still be starting);
 // the first-frame pair times from making the player, mpv starting included, to the first
 // picture drawn.
 BENCHMARK(BM_OurPlayerFramesPerSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLibmpvFramesPerSecond)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OurControlsCpuPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareLibmpvCpuPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurPlayToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BareLibmpvPlayToFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -310,6 +404,11 @@ int main(int argc, char** argv)
         const double ours = results.oursFrames / results.oursSeconds, bare = results.bareFrames / results.bareSeconds;
         std::printf("720p H.264 decoded and presented: ours %.1f fps, bare libmpv %.1f fps, ratio %.2f (target >= 0.9); main thread %.2f ms CPU per frame\n",
             ours, bare, ours / bare, results.oursMainCpu / results.oursFrames * 1e3);
+    }
+    if (results.oursTimedSeconds > 0 && results.bareTimedSeconds > 0 && results.bareTimedCpu > 0) {
+        const double ours = results.oursTimedCpu / results.oursTimedSeconds, bare = results.bareTimedCpu / results.bareTimedSeconds;
+        std::printf("720p playback at its pace, CPU per second: ours with the controls hidden %.3f s, bare libmpv %.3f s, ratio %.2f (target <= 1.1)\n",
+            ours, bare, ours / bare);
     }
     if (results.oursFirstCount > 0 && results.bareFirstCount > 0) {
         const double ours = results.oursFirst / results.oursFirstCount * 1e3, bare = results.bareFirst / results.bareFirstCount * 1e3;

@@ -56,6 +56,8 @@ public:
     unsigned controlsHolds() const { return m_visibility.holds(); }
     // Input that is not a control's own: shows the controls and restarts their timer.
     void showControls() { m_visibility.userDidInteract(); }
+    // Hides them now, as their timer would (unless something holds them).
+    void hideControls() { m_visibility.hide(); }
 
     // What the buttons and keys do; each shows the controls.
     void togglePlayPause();

@@ -406,8 +406,9 @@ TEST_F(ThumbnailLoaderTest, PicturesOfLocalFilesLoadFromTheirFileAddress)
         ASSERT_TRUE(runUntil([&] { return !YZAsyncImageLoadQueue::hasPendingLoads(); })) << c.name;
         env.app.mainLoop().runUntilIdle();
         EXPECT_EQ(target->image() != nullptr, c.shows) << c.name;
-        if (c.shows)
+        if (c.shows) {
             EXPECT_TRUE(samePixels(target->image(), expected)) << c.name;
+        }
         EXPECT_TRUE(server.requests().empty()) << c.name;
     }
 }
