@@ -223,6 +223,8 @@ private:
                 || !std::all_of(attributeName.begin(), attributeName.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':'; }))
                 continue;
             std::string value = attribute->value;
+            if (attributeName == "style" && value.size() > m_limits.maxStyleAttributeBytes)
+                continue;
             if (attributeName == "colspan" || attributeName == "rowspan")
                 value = clampedSpan(value);
             m_out += ' ';
@@ -252,7 +254,7 @@ private:
         // A style sheet's text is not markup: written as it stands (its end tag cannot be
         // in it, the parser ended the element there).
         if (parent->type == GUMBO_NODE_ELEMENT && parent->v.element.tag == GUMBO_TAG_STYLE) {
-            m_out += text;
+            m_out += WebMarkupFilter::limitStyleSheet(text, m_limits, m_styleBudget);
             return;
         }
         m_out += WebMarkupFilter::escape(text);
@@ -272,6 +274,7 @@ private:
     const WebMarkupFilter::Limits& m_limits;
     std::string m_out;
     int m_elements { 0 };
+    std::size_t m_styleBudget { m_limits.maxStyleBytes };
 };
 
 } // namespace
@@ -298,6 +301,107 @@ std::string WebMarkupFilter::escape(std::string_view text)
             out += c;
         }
     }
+    return out;
+}
+
+std::string WebMarkupFilter::limitStyleSheet(std::string_view css, const Limits& limits, std::size_t& budget)
+{
+    constexpr std::size_t kLongestStylePiece = 4096;
+    std::string out;
+    int depth = 0;
+    std::size_t preludeStart = 0; // where the text before the next "{" began, in out
+    std::size_t i = 0;
+    // Skips a block from its "{" to past its matching "}" (strings and comments inside it
+    // included), or to the end.
+    auto skipBlock = [&](std::size_t open) {
+        int nesting = 0;
+        for (std::size_t k = open; k < css.size(); ++k) {
+            const char c = css[k];
+            if (c == '"' || c == '\'') {
+                for (++k; k < css.size() && css[k] != c; ++k)
+                    if (css[k] == '\\')
+                        ++k;
+            } else if (c == '/' && k + 1 < css.size() && css[k + 1] == '*') {
+                const auto close = css.find("*/", k + 2);
+                k = close == std::string_view::npos ? css.size() : close + 1;
+            } else if (c == '{') {
+                ++nesting;
+            } else if (c == '}' && --nesting == 0) {
+                return k + 1;
+            }
+        }
+        return css.size();
+    };
+    while (i < css.size() && out.size() < budget) {
+        const char c = css[i];
+        if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const auto close = css.find("*/", i + 2);
+            i = close == std::string_view::npos ? css.size() : close + 2;
+            out += ' ';
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            std::size_t k = i + 1;
+            while (k < css.size() && css[k] != c && css[k] != '\n') {
+                if (css[k] == '\\')
+                    ++k;
+                ++k;
+            }
+            k = std::min(k + 1, css.size());
+            out.append(css.substr(i, k - i));
+            i = k;
+            continue;
+        }
+        if (c == '{') {
+            const std::size_t selector = out.size() - preludeStart;
+            if (depth + 1 > limits.maxRuleNesting || selector > limits.maxSelectorBytes) {
+                // The rule goes, selector and all.
+                out.resize(preludeStart);
+                i = skipBlock(i);
+                continue;
+            }
+            ++depth;
+            out += c;
+            preludeStart = out.size();
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (depth > 0) {
+                --depth;
+                out += c;
+            }
+            preludeStart = out.size();
+            ++i;
+            continue;
+        }
+        if (c == ';') {
+            out += c;
+            preludeStart = out.size();
+            ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+        // A declaration or selector this long is no page's own: it goes, up to the next
+        // ";", "}" or the end of the rule it starts.
+        if (out.size() - preludeStart > kLongestStylePiece) {
+            out.resize(preludeStart);
+            while (i < css.size() && css[i] != ';' && css[i] != '}' && css[i] != '{')
+                ++i;
+            if (i < css.size() && css[i] == '{')
+                i = skipBlock(i);
+            else if (i < css.size() && css[i] == ';')
+                ++i;
+        }
+    }
+    if (out.size() > budget)
+        out.resize(budget);
+    budget -= std::min(budget, out.size());
+    // Rules cut off by the budget are closed, so the page's markup after them is not
+    // read as style.
+    for (; depth > 0; --depth)
+        out += '}';
     return out;
 }
 

@@ -15,7 +15,11 @@ namespace platform::web {
 //    of ten thousand nested boxes shows its text in the outermost ones (the nesting is
 //    bounded before the parser sees it too: its scope checks cost the depth per tag);
 //  - after maxElements elements the rest of the page is left out;
-//  - column and row spans are clamped to maxSpan.
+//  - column and row spans are clamped to maxSpan;
+//  - style sheets (litehtml's style work grows with the square of a selector's length and
+//    with the nesting of rules) keep maxStyleBytes in all, rules nested at most
+//    maxRuleNesting deep, and no rule whose selector is longer than maxSelectorBytes; a
+//    style attribute longer than maxStyleAttributeBytes is dropped.
 class WebMarkupFilter {
 public:
     struct Limits {
@@ -23,6 +27,10 @@ public:
         int maxDepth { 200 };
         int maxElements { 5000 };
         int maxSpan { 100 };
+        std::size_t maxStyleBytes { 64u * 1024 };
+        int maxRuleNesting { 3 };
+        std::size_t maxSelectorBytes { 256 };
+        std::size_t maxStyleAttributeBytes { 4096 };
     };
 
     static std::string filter(std::string_view markup, const Limits& limits);
@@ -32,6 +40,10 @@ public:
     // linear pass over the text (closing tags pop to their match; elements whose end tag
     // is optional or that have none do not nest).
     static std::string limitNesting(std::string_view markup, int ceiling);
+
+    // A style sheet within the limits above, comments dropped; budget is what is left of
+    // maxStyleBytes for the page and is reduced by what is kept.
+    static std::string limitStyleSheet(std::string_view css, const Limits&, std::size_t& budget);
 
     // Text and attribute values with &, <, > and " escaped.
     static std::string escape(std::string_view);

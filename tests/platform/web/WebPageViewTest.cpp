@@ -182,6 +182,15 @@ TEST_F(WebPageViewTest, HostileMarkupLaysOutAndDrawsWithinItsLimits)
                 EXPECT_EQ(filtered.find("vector"), std::string::npos);
                 EXPECT_NE(filtered.find("text"), std::string::npos);
             } },
+        { "rules nested a hundred thousand deep", "<style>" + repeated("@media screen{", 100000) + "p{color:red}" + repeated("}", 100000) + "</style><p>x</p>",
+            [](const std::string& filtered, const WebPageView&) { EXPECT_LT(filtered.size(), 200u) << filtered; } },
+        { "selectors of a hundred thousand parts", "<style>" + repeated("p:not(", 100000) + "a" + repeated(")", 100000) + "{color:red}" + repeated("div ", 100000)
+                                                       + "{color:red}</style><p>x</p>",
+            [](const std::string& filtered, const WebPageView&) { EXPECT_LT(filtered.size(), 200u) << filtered; } },
+        { "many rules of the longest selectors kept", "<style>" + repeated(repeated("div ", 60) + "p { color: red }", 5000) + "</style>" + repeated("<div>", 150) + "<p>x</p>",
+            [&](const std::string& filtered, const WebPageView&) { EXPECT_LT(filtered.size(), limits.maxStyleBytes + 2000); } },
+        { "a style sheet of a million bytes", "<style>" + repeated("div > p { color: red }", 50000) + "</style>" + repeated("<div>", 100) + "<p>x</p>",
+            [&](const std::string& filtered, const WebPageView&) { EXPECT_LT(filtered.size(), limits.maxStyleBytes + 2000); } },
         { "giant fonts and boxes", "<p style=\"font-size: 900000px\">W</p><div style=\"width: 2000000000px; height: 2000000000px; border: 5px dashed red\"></div>",
             [](const std::string&, const WebPageView&) {} },
         { "pictures that fail", "<img src=\"http://127.0.0.1:1/missing.png\"><img src=\"\"><img><img src=\"javascript:alert(1)\">"
@@ -210,6 +219,22 @@ TEST(WebMarkupFilter, OnlyTheFirstBytesAreRead)
     const std::string filtered = WebMarkupFilter::filter(repeated("<p>paragraph</p>", 1000), limits);
     EXPECT_LE(occurrences(filtered, "paragraph"), 1000 / 16 + 1);
     EXPECT_GE(occurrences(filtered, "paragraph"), 1000 / 16 - 1);
+}
+
+TEST(WebMarkupFilter, StyleSheetsKeepTheirRulesWithinTheLimits)
+{
+    WebMarkupFilter::Limits limits;
+    std::size_t budget = limits.maxStyleBytes;
+    EXPECT_EQ(WebMarkupFilter::limitStyleSheet("p { color: red } /* a comment } { */ a[title=\"}{\"] { x: y }", limits, budget),
+        "p { color: red }   a[title=\"}{\"] { x: y }");
+    // Too deep, too long a selector: the rule goes, the others stay.
+    EXPECT_EQ(WebMarkupFilter::limitStyleSheet("@media a { @media b { @media c { p { x: y } } q { x: y } } } r { x: y }", limits, budget),
+        "@media a { @media b { @media c { } q { x: y } } } r { x: y }");
+    EXPECT_EQ(WebMarkupFilter::limitStyleSheet(std::string(300, 'p') + " { x: y } s { x: y }", limits, budget), " s { x: y }");
+    // The page's budget: what is left after it is spent is dropped, open rules closed.
+    budget = 10;
+    EXPECT_EQ(WebMarkupFilter::limitStyleSheet("@media a { p { color: red } }", limits, budget), "@media a {}");
+    EXPECT_EQ(budget, 0u);
 }
 
 TEST(WebMarkupFilter, KeepsStyleSheetsAndPreformattedTextAsWritten)
