@@ -7,7 +7,12 @@ set -eu
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 
-cmake --build "$build" --target kinora kinora-sim
+# What the package holds (the program, the icons drawn from the SVG when rsvg-convert is
+# there) and the stand-in for the snapshot; nothing else of the tree is needed.
+targets="kinora kinora-sim"
+if grep -q '^build kinora_desktop_icons:' "$build/build.ninja" 2>/dev/null; then targets="$targets kinora_desktop_icons"; fi
+# shellcheck disable=SC2086 # one target per word
+cmake --build "$build" --target $targets
 (cd "$build" && cpack -G DEB >/dev/null)
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 deb="$build/kinora_${version}_amd64.deb"
