@@ -149,6 +149,9 @@ void WebPageView::touchesBegan(const ui::Touch& touch)
     m_document->on_mouse_over(static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(client.x), static_cast<int>(client.y), redraw);
     m_document->on_lbutton_down(static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(client.x), static_cast<int>(client.y), redraw);
     m_pressed = true;
+    // A pressed link may be styled (:hover, :active).
+    if (!redraw.empty())
+        setNeedsDisplay();
 }
 
 void WebPageView::touchesEnded(const ui::Touch& touch)
@@ -166,6 +169,8 @@ void WebPageView::touchesEnded(const ui::Touch& touch)
     document->on_lbutton_up(static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(client.x), static_cast<int>(client.y), redraw);
     if (m_document == document)
         document->on_mouse_leave(redraw);
+    if (!redraw.empty())
+        setNeedsDisplay();
 }
 
 void WebPageView::touchesCancelled(const ui::Touch& touch)
@@ -176,6 +181,8 @@ void WebPageView::touchesCancelled(const ui::Touch& touch)
     if (m_document) {
         litehtml::position::vector redraw;
         m_document->on_mouse_leave(redraw);
+        if (!redraw.empty())
+            setNeedsDisplay();
     }
 }
 

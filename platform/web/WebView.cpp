@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <iterator>
 
 namespace platform::web {
 
@@ -174,7 +173,10 @@ void WebView::loadFile(const std::filesystem::path& file)
         announceLocalLoad(Error(kWebViewDomain, -1100, "The page " + file.string() + " cannot be read"));
         return;
     }
-    std::string markup((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    // No more than a page view reads (a device file would never end).
+    std::string markup(WebMarkupFilter::Limits {}.maxBytes, '\0');
+    stream.read(markup.data(), static_cast<std::streamsize>(markup.size()));
+    markup.resize(static_cast<std::size_t>(stream.gcount()));
     loadHTMLString(std::move(markup), net::fileURLOfPath(path));
 }
 
