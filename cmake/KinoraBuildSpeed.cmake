@@ -21,7 +21,12 @@ endif()
 if(KINORA_SANITIZE)
   foreach(lang C CXX)
     string(REGEX REPLACE "-O[0-9s]" "-Og" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+    # Assertions stay on here: the libraries' own checks (the standard containers' bounds,
+    # the JSON library's lookups) turn misuse that a release build leaves as silent
+    # undefined behaviour into a failure with a message.
+    string(REGEX REPLACE "-DNDEBUG" "" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
   endforeach()
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 
 # A fast linker: mold where it is installed, else lld; the system's ld otherwise.

@@ -56,4 +56,31 @@ for device in phone tablet; do
         "$kinora" --home "$home" --service "$service" snapshot --device "$device" "$route" --out "$out/$route-$device.png" >/dev/null
     done
 done
+
+# Signed in, as a person would: `kinora signin --no-browser` prints the address of the
+# service's sign-in page, and a browser (here curl) follows it back to the command.
+signin_log="$(mktemp)"
+"$kinora" --home "$home" --service "$service" signin --no-browser >"$signin_log" 2>&1 &
+signin=$!
+tries=0
+until address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/o/oauth2/auth[^ ]*' "$signin_log")"; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 300 ] || ! kill -0 "$signin" 2>/dev/null; then
+        echo "kinora signin printed no address:" >&2
+        cat "$signin_log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+curl -fsS -L -o /dev/null --max-time 30 "$address"
+wait "$signin"
+rm -f "$signin_log"
+channel="$("$kinora" --home "$home" --service "$service" --json feed featured --page-size 1 |
+    grep -o '"userID": *"[^"]*"' | head -n 1 | sed 's/.*"\([^"]*\)"$/\1/')"
+for device in phone tablet; do
+    for route in account subscriptions "search:how to build" "channel:$channel"; do
+        name="$(printf '%s' "$route" | tr ': ' '--')"
+        "$kinora" --home "$home" --service "$service" snapshot --device "$device" "$route" --out "$out/$name-$device.png" >/dev/null
+    done
+done
 echo "Snapshots of the main screens in $out"

@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Routes, WindowRouteTest,
         RouteCase { "SettingsOnAPhoneIsOnTheMorePage", "settings", false, 0, "KNSettingsViewController" },
         RouteCase { "DownloadsWithOfflineFeatures", "downloads", true, 0, "YCFoldersViewController" },
         RouteCase { "DownloadsWithoutOfflineFeaturesIsNotShown", "downloads", false, static_cast<long>(KNWindowLaunch::RouteError::NotShown), "" },
-        RouteCase { "AnUnknownRoute", "nowhere", false, static_cast<long>(KNWindowLaunch::RouteError::Unknown), "" }),
+        RouteCase { "AnUnknownRoute", "nowhere", false, static_cast<long>(KNWindowLaunch::RouteError::Unknown), "" },
+        // Signed out, the account tab's page (which says to sign in) instead of an empty list.
+        RouteCase { "SubscriptionsSignedOutIsTheAccountTab", "subscriptions", false, 0, "KNAccountViewController" }),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
 
 struct LinkCase {

@@ -11,6 +11,7 @@ Every wait has a limit: the test fails rather than hangs."""
 import json
 import os
 import re
+import urllib.parse
 import urllib.request
 import shutil
 import signal
@@ -335,6 +336,139 @@ def sim_held(session, video_id):
         return json.load(answer)["held"]
 
 
+def sign_in(session):
+    """Signs in as a person would from a terminal: `kinora signin --no-browser` prints the
+    address, and a browser (here a plain HTTP client) follows it to the end."""
+    signin = session.start(session.kinora("signin", "--no-browser"), env=session.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True)
+    address = None
+    deadline = time.monotonic() + WAIT_LIMIT
+    while address is None and time.monotonic() < deadline:
+        line = signin.stdout.readline()
+        if not line:
+            break
+        found = re.search(r"(http://127\.0\.0\.1:[0-9]+/o/oauth2/auth\S+)", line)
+        address = found.group(1) if found else None
+    if address is None:
+        raise Failure("kinora signin printed no sign-in address")
+    with urllib.request.urlopen(address, timeout=WAIT_LIMIT) as answer:
+        answer.read()
+    output = signin.communicate(timeout=WAIT_LIMIT)[0]
+    if signin.returncode != 0 or "Signed in as" not in output:
+        raise Failure(f"kinora signin exited {signin.returncode}: {output}")
+    print("ok: signed in through the browser address")
+
+
+# The search tab: the search field along the top, suggestions in rows 40 points high under
+# it, results in rows 90 points high under the field and the videos/channels switch.
+SEARCH_FIELD_Y, SUGGESTION_TOP, SUGGESTION_HEIGHT, RESULTS_TOP = 22, 44, 40, 88
+# The author's name on the detail screen's information page is drawn in the link colour.
+AUTHOR_AREA_TOP, AUTHOR_AREA_BOTTOM = 265, 420
+# The detail screen's Info / Comments / Suggestions switch under the player, and the comment
+# list's add-comment field under it.
+DETAIL_TABS_Y, ADD_COMMENT_Y = 244, 289
+
+
+def is_link_colour(pixel):
+    red, green, blue = pixel
+    return blue > 180 and red < 120 and 140 < green < 230
+
+
+def search_and_subscribe(session):
+    """Signed in, in a fresh window: a query typed on the keyboard brings suggestions, a
+    picked suggestion its results, a result its detail screen, the author's name the
+    channel page, and its subscribe button a subscription change at the service."""
+    sign_in(session)
+    app = session.start(session.kinora("ui", "--device", "phone"), env=session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    session.window = wait_for(lambda: session.find_window(app), "the Kinora window for searching")
+    session.settled("search-start")
+    _, _, width, height = session.geometry()
+
+    # The middle one of the phone's five tabs is the search tab.
+    session.click(width // 2, height - 23)
+    session.settled("search-tab")
+    session.click(width // 2, SEARCH_FIELD_Y)
+    # The query: the title of a short video (the stand-in makes a real clip of the video
+    # that then plays, as long as the video), in letters the keyboard map types as they are.
+    listed = [entry for feed in ("trending", "most_viewed", "most_recent", "top_rated")
+              for entry in json.loads(session.run_command("--json", "feed", feed, "--page-size", "24"))["entries"]]
+    short = [entry for entry in listed if entry["title"].isascii() and entry["title"].strip()]
+    if not short:
+        raise Failure("no video with a plain title to search for")
+    query = min(short, key=lambda entry: entry["durationSeconds"])["title"].lower()
+    session.xdotool("type", "--delay", "80", query)
+
+    def asked_for_whole_query():
+        return any(r["path"] == "/complete/search" and urllib.parse.parse_qs(r["query"]).get("q") == [query]
+                   for r in session.service_requests())
+    wait_for(asked_for_whole_query, f"the suggestions of the whole query {query!r} to be asked for")
+    typed = session.settled("search-suggestions")
+
+    # The suggestion to pick: the one whose first video is the shortest (the stand-in makes a
+    # real clip of the video that then plays), among those the screen shows.
+    suggestions = json.loads(session.run_command("--json", "suggest", query))["suggestions"]
+    visible = min(len(suggestions), (height - SUGGESTION_TOP - 49) // SUGGESTION_HEIGHT)
+    if visible == 0:
+        raise Failure(f"no suggestions for {query!r}")
+    candidates = []
+    for index, suggestion in enumerate(suggestions[:visible]):
+        entries = json.loads(session.run_command("--json", "search", suggestion))["entries"]
+        if entries:
+            candidates.append((entries[0]["durationSeconds"], index, suggestion, entries[0]))
+    if not candidates:
+        raise Failure("none of the suggestions finds a video")
+    _, index, suggestion, video = min(candidates, key=lambda candidate: candidate[:2])
+    session.click(width // 2, SUGGESTION_TOP + index * SUGGESTION_HEIGHT + SUGGESTION_HEIGHT // 2)
+    wait_for(lambda: any(r["path"] == "/feeds/api/videos" and "q=" in r["query"] for r in session.service_requests()),
+             f"the search for the suggestion {suggestion!r}")
+    results = session.settled("search-results")
+    expect_change(typed, results, f"picking the suggestion {suggestion!r}")
+
+    session.click(width // 2, RESULTS_TOP + 45)
+    wait_for(lambda: any(r["path"] == "/get_video_info" and f"video_id={video['videoID']}&" in r["query"] for r in session.service_requests()),
+             f"the detail screen of {video['videoID']} to ask for its streams")
+    session.settled("search-detail", below=PLAYER_TOP + PLAYER_HEIGHT)
+    print(f"ok: a typed query, a picked suggestion and a result open the detail screen of {video['videoID']}")
+
+    # A comment, typed into the composer that the add-comment field opens.
+    session.click(width // 2, DETAIL_TABS_Y)
+    session.settled("search-comments", below=PLAYER_TOP + PLAYER_HEIGHT)
+    session.click(width // 2, ADD_COMMENT_Y)
+    session.settled("search-composer")
+    comment = "Typed in the window"
+    session.xdotool("type", "--delay", "40", comment)
+    session.settled("search-composer-typed")
+    before = len(session.service_requests())
+    session.click(width - 30, 21)
+    wait_for(lambda: [r for r in session.service_requests()[before:]
+                      if r.get("method") == "POST" and r["path"] == f"/feeds/api/videos/{video['videoID']}/comments"],
+             "the comment to be sent")
+    session.settled("search-commented", below=PLAYER_TOP + PLAYER_HEIGHT)
+    print("ok: a comment typed into the composer is sent")
+
+    session.click(width // 6, DETAIL_TABS_Y)
+    detail = session.settled("search-info", below=PLAYER_TOP + PLAYER_HEIGHT)
+    author = next(((x, y) for y in range(AUTHOR_AREA_TOP, AUTHOR_AREA_BOTTOM) for x in range(10, width // 2)
+                   if is_link_colour(detail.pixel(x, y))), None)
+    if author is None:
+        raise Failure(f"no author name in the link colour on the detail screen of {video['videoID']}")
+
+    session.click(author[0] + 4, author[1] + 4)
+    wait_for(lambda: any(r["path"].startswith("/feeds/api/events") and f"author={video['userID']}" in r["query"]
+                         for r in session.service_requests()), f"the channel page of {video['userID']} to list its activity")
+    channel = session.settled("search-channel")
+    expect_change(detail, channel, "opening the author's channel")
+
+    before = len(session.service_requests())
+    session.click(width - 41, 20)
+    changed = wait_for(lambda: [r for r in session.service_requests()[before:] if "/subscriptions" in r["path"]
+                                and r.get("method") in ("POST", "DELETE")], "the subscribe button to reach the service")
+    session.settled("search-subscribed")
+    print(f"ok: the channel's subscribe button sent {changed[0]['method']} {changed[0]['path']}")
+    session.press_keys("ctrl+q")
+    wait_for(lambda: app.poll() is not None, "the searching window to close")
+
+
 def terminate_while_downloading(session):
     """SIGTERM (a logout, `systemctl stop`) ends the window at once, with a download running
     and a video playing: no question is asked, the program exits 0, the playing video's
@@ -407,7 +541,9 @@ def main():
 
         # A watch link given to a second `kinora` while this window runs opens that video's
         # detail screen here (on the search tab), which starts playing it.
-        linked = json.loads(session.run_command("--json", "feed", "most_viewed", "--page-size", "3"))["entries"][0]["videoID"]
+        # The shortest of a few: the stand-in makes a real clip as long as the video it plays.
+        linked = min(json.loads(session.run_command("--json", "feed", "most_viewed", "--page-size", "10"))["entries"],
+                     key=lambda entry: entry["durationSeconds"])["videoID"]
         session.run_command("open", f"https://www.youtube.com/watch?v={linked}&feature=share")
         wait_for(lambda: session.streams_asked(linked), f"a stream of the linked video {linked} to be asked for", limit=60.0)
         print(f"ok: a watch link handed to the running window opens {linked}")
@@ -450,6 +586,7 @@ def main():
         wait_for(lambda: app.poll() is not None, "the second window to close")
 
         terminate_while_downloading(session)
+        search_and_subscribe(session)
 
         folders = session.run_command("folders", "list")
         if "Kept" not in folders:

@@ -332,6 +332,7 @@ struct Server::Impl {
         state->heldAnswers().release();
         state->requestLog().clear();
         state->tokens().clear();
+        state->resetPictures();
     }
 };
 
@@ -465,6 +466,12 @@ void Server::reset()
 {
     if (m_impl->state)
         m_impl->reset();
+}
+
+void Server::changePicture(const std::string& owner)
+{
+    if (m_impl->state)
+        m_impl->state->changePicture(owner);
 }
 
 void Server::setFault(const std::string& videoId, FaultMode mode)

@@ -60,6 +60,8 @@ public:
     void reset();
 
     // Media host faults, per video or for all videos; a video's own fault wins.
+    // Gives a video's (or a user's) pictures other colours and another ETag.
+    void changePicture(const std::string& owner);
     void setFault(const std::string& videoId, FaultMode);
     void setGlobalFault(FaultMode);
     // Clears every fault and releases every held stream.

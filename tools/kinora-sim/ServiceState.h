@@ -9,7 +9,9 @@
 #include "tools/kinora-sim/TokenStore.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 
@@ -62,6 +64,25 @@ public:
     bool realMediaForAll() const { return m_realMediaForAll; }
     void setRealMediaForAll(bool all) { m_realMediaForAll = all; }
 
+    // How many times a video's or user's picture was changed (each change gives it other
+    // colours and another ETag).
+    int pictureVersion(const std::string& owner) const
+    {
+        std::lock_guard lock(m_picturesMutex);
+        const auto found = m_pictureVersions.find(owner);
+        return found == m_pictureVersions.end() ? 0 : found->second;
+    }
+    void changePicture(const std::string& owner)
+    {
+        std::lock_guard lock(m_picturesMutex);
+        ++m_pictureVersions[owner];
+    }
+    void resetPictures()
+    {
+        std::lock_guard lock(m_picturesMutex);
+        m_pictureVersions.clear();
+    }
+
     // Distinguishes the stream signatures of different seeds.
     std::string signatureSecret() const { return "kinora-sim:" + std::to_string(m_seed); }
 
@@ -79,6 +100,8 @@ private:
     std::unique_ptr<MediaClips> m_clips { std::make_unique<MediaClips>() };
     bool m_realMediaForAll { false };
     std::atomic<bool> m_stopping { false };
+    mutable std::mutex m_picturesMutex;
+    std::map<std::string, int> m_pictureVersions; // guarded by m_picturesMutex
 };
 
 } // namespace sim

@@ -37,13 +37,22 @@ void ThumbnailService::get(const httplib::Request& request, httplib::Response& r
         response.set_content("No such image\n", "text/plain");
         return;
     }
-    // All sizes of one video share their colours, as the frames of one video would.
-    auto image = JpegImage::encode(width, height, Random::hash(owner, m_state.seed()));
+    // All sizes of one video share their colours, as the frames of one video would; a
+    // changed picture has other colours and another tag.
+    const int version = m_state.pictureVersion(owner);
+    const auto colours = Random::hash(owner + "#" + std::to_string(version), m_state.seed());
+    const auto etag = "\"" + std::to_string(colours) + "-" + std::to_string(width) + "\"";
+    response.set_header("Cache-Control", "public, max-age=7200");
+    response.set_header("ETag", etag);
+    if (request.get_header_value("If-None-Match") == etag) {
+        response.status = 304;
+        return;
+    }
+    auto image = JpegImage::encode(width, height, version == 0 ? Random::hash(owner, m_state.seed()) : colours);
     if (!image) {
         response.status = 500;
         return;
     }
-    response.set_header("Cache-Control", "public, max-age=7200");
     response.set_content(*image, "image/jpeg");
 }
 

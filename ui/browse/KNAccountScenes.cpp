@@ -2,6 +2,7 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "service/FeedAccountSession.h"
 #include "ui/browse/KNAccountViewController.h"
 #include "ui/browse/KNAccountViewControlleriPad.h"
 #include "ui/browse/KNAccountViewControlleriPhone.h"
@@ -40,7 +41,10 @@ void registerAccountScenes()
                        if (!navigation)
                            return false;
                        navigation->popToRootViewControllerAnimated(false);
-                       navigation->pushViewController(KNSubscriptionsViewController::init(), false);
+                       // Signed out, the account tab's own page says to sign in (its
+                       // Subscriptions row is disabled): an empty list would say nothing.
+                       if (FeedAccountSession::shared()->isSignedIn())
+                           navigation->pushViewController(KNSubscriptionsViewController::init(), false);
                        return true;
                    } });
 }

@@ -17,6 +17,7 @@ namespace {
 
 // Lines of the row, top first.
 enum Line { VideoTitle, Activity, Date, VideoAuthor, ViewCount, LineCount };
+constexpr double kActivityRowHeight = 120;
 
 } // namespace
 
@@ -48,7 +49,12 @@ std::shared_ptr<CollectionViewCell> YCActivityListDelegate::makeGridCell() const
 Size YCActivityListDelegate::gridItemSize(double gridWidth) const
 {
     const double columns = gridWidth >= 610 ? 2 : 1;
-    return { std::floor((gridWidth - (columns - 1) * 10) / columns), 120 };
+    return { std::floor((gridWidth - (columns - 1) * 10) / columns), kActivityRowHeight };
+}
+
+std::optional<double> YCActivityListDelegate::rowHeightForCellAtRow(YCBaseListViewController&, int)
+{
+    return kActivityRowHeight;
 }
 
 void YCActivityListDelegate::configureCell(YCBaseListViewController& list, View& cell, int index)

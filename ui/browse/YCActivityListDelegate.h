@@ -18,6 +18,8 @@ public:
     std::shared_ptr<platform::ui::TableViewCell> makeTableCell() const override;
     std::shared_ptr<platform::ui::CollectionViewCell> makeGridCell() const override;
     platform::ui::Size gridItemSize(double gridWidth) const override;
+    // Five lines of text (a title of two): as tall as a grid item, where they all fit.
+    std::optional<double> rowHeightForCellAtRow(YCBaseListViewController&, int row) override;
     void configureCell(YCBaseListViewController&, platform::ui::View& cell, int index) override;
     void didSelectAtIndex(YCBaseListViewController&, int index, bool accessory) override;
 };

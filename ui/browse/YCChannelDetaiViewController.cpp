@@ -54,6 +54,9 @@ std::shared_ptr<Label> YCChannelDetaiViewController::makeLabel(double fontSize, 
     label->setFont(bold ? Font::boldSystemFontOfSize(fontSize) : Font::systemFontOfSize(fontSize));
     label->setTextColor(YCPalette::darkTextColor());
     label->setBackgroundColor(Color::clear());
+    // The counts and their titles share a third of a phone's width each: a long number
+    // or a long word shrinks rather than losing its end.
+    label->setAdjustsFontSizeToFitWidth(fontSize <= 15);
     m_header->addSubview(label);
     return label;
 }

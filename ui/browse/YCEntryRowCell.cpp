@@ -48,10 +48,16 @@ void YCEntryRowCell::layoutContent()
     const Rect b = contentView()->bounds();
     m_thumbnail->setFrame({ 5, 5, 142, b.height() - 10 });
     const double x = 155, width = std::max(0.0, b.width() - x - 5);
+    // The title takes two lines where the row has room for them; a line that would reach
+    // below the row is hidden rather than drawn over the next one.
+    const double otherLines = static_cast<double>(m_lines.size() - 1) * 18;
+    const double titleHeight = 4 + 38 + otherLines <= b.height() ? 36 : 18;
+    m_lines.front()->setNumberOfLines(titleHeight > 18 ? 2 : 1);
     double y = 4;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const double height = i == 0 ? 36 : 16;
+        const double height = i == 0 ? titleHeight : 16;
         m_lines[i]->setFrame({ x, y, width, height });
+        m_lines[i]->setHidden(y + height > b.height());
         y += height + 2;
     }
     const Size text = m_badge->sizeThatFits({ 1000, 100 });

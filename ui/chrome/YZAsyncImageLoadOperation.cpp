@@ -1,11 +1,15 @@
 #include "ui/chrome/YZAsyncImageLoadOperation.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/FileURL.h"
+#include "platform/net/HttpCache.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/Screen.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <span>
 
 namespace kinora {
@@ -48,21 +52,43 @@ void YZAsyncImageLoadOperation::main()
         return;
     m_startTime = platform::RunLoop::main().now();
 
-    auto request = platform::net::HttpRequest::get(m_imageUrl);
-    request.totalTimeout = platform::net::HttpSession::kSmallRequestTimeout;
-    request.maxBodyBytes = kMaxBodyBytes;
-    // A cancelled request's picture would be dropped anyway: stop moving its bytes.
-    auto response = platform::net::HttpSession::forCurrentThread().perform(request, [this] { return isCancelled(); });
-    if (!response || response->body.empty())
+    const auto body = pictureBytes();
+    if (!body || body->empty())
         return;
 
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(response->body.data()), response->body.size());
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(body->data()), body->size());
     auto decoded = m_targetSize.isEmpty() ? ImageDecoder::decode(bytes, m_scale, std::nullopt, decodeLimits())
                                           : ImageDecoder::decodeToFill(bytes, m_targetSize, m_scale, decodeLimits());
     // Data that is not a picture (or not one fit to show) delivers an empty picture.
     Image::Pointer picture = decoded ? *decoded : nullptr;
     auto self = std::static_pointer_cast<YZAsyncImageLoadOperation>(shared_from_this());
     platform::RunLoop::performOnMain([self = std::move(self), picture = std::move(picture)] { self->loadImage(picture); });
+}
+
+std::optional<std::string> YZAsyncImageLoadOperation::pictureBytes() const
+{
+    // A downloaded video's thumbnail is a file of its own.
+    if (const auto path = platform::net::pathOfFileURL(m_imageUrl)) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(*path, error);
+        if (error || size > kMaxBodyBytes)
+            return std::nullopt;
+        std::ifstream file(*path, std::ios::binary);
+        std::string bytes(size, '\0');
+        if (!file.read(bytes.data(), static_cast<std::streamsize>(size)))
+            return std::nullopt;
+        return bytes;
+    }
+    auto request = platform::net::HttpRequest::get(m_imageUrl);
+    request.totalTimeout = platform::net::HttpSession::kSmallRequestTimeout;
+    request.maxBodyBytes = kMaxBodyBytes;
+    // Pictures come from the HTTP cache when they can: scrolling back asks for nothing.
+    // A cancelled request's picture would be dropped anyway: stop moving its bytes.
+    auto response = platform::net::HttpCache::shared()->perform(platform::net::HttpSession::forCurrentThread(), request,
+        [this] { return isCancelled(); });
+    if (!response)
+        return std::nullopt;
+    return std::move(response->body);
 }
 
 void YZAsyncImageLoadOperation::loadImage(Image::Pointer picture)

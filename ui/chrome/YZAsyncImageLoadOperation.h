@@ -9,6 +9,7 @@
 #include "ui/chrome/YZAsyncImageLoadOperationDelegate.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kinora {
@@ -46,6 +47,9 @@ protected:
     void main() override;
 
 private:
+    // The picture's bytes: a local file's, or the network's through the HTTP cache.
+    std::optional<std::string> pictureBytes() const;
+
     const std::weak_ptr<YZAsyncImageLoadOperationDelegate> m_delegate;
     const bool m_animated;
     const std::weak_ptr<platform::ui::ImageView> m_imageView;

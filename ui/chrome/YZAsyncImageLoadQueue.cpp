@@ -30,6 +30,14 @@ platform::OperationQueue& YZAsyncImageLoadQueue::queue()
     return *shared;
 }
 
+bool YZAsyncImageLoadQueue::hasPendingLoads()
+{
+    return std::any_of(outstanding().begin(), outstanding().end(), [](const std::weak_ptr<YZAsyncImageLoadOperation>& weak) {
+        const auto operation = weak.lock();
+        return operation && !operation->isCancelled();
+    });
+}
+
 Image::Pointer YZAsyncImageLoadQueue::placeholderImage() { return Image::imageNamed("thumbnail_placeholder"); }
 
 void YZAsyncImageLoadQueue::loadImageView(const std::shared_ptr<ImageView>& imageView, const std::string& url, platform::OperationQueue* operationQueue)

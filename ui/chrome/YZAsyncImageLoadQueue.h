@@ -36,6 +36,10 @@ public:
     static void loadImageView(const std::shared_ptr<platform::ui::ImageView>&, const std::string& url,
         platform::OperationQueue* operationQueue);
 
+    // Whether a picture is still on its way to a view: queued, loading or being handed
+    // over (a picture taken of the screen waits for them).
+    static bool hasPendingLoads();
+
     // The artwork shown while a view has no picture: "thumbnail_placeholder".
     static platform::ui::Image::Pointer placeholderImage();
 };

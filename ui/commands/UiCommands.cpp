@@ -25,6 +25,7 @@
 #include "ui/chrome/YCContentLoading.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCSplashViewController.h"
+#include "ui/chrome/YZAsyncImageLoadQueue.h"
 
 #include <cxxabi.h>
 
@@ -210,6 +211,12 @@ int snapshot(CommandContext& context, const SnapshotOptions& options)
                 + std::to_string(options.timeoutSeconds) + " seconds");
         // Waits for the answers the loads post to the main run loop, a short while at a time.
         platform::RunLoop::main().runUntil([&] { return !isLoading(root); }, std::chrono::milliseconds(200));
+        driver.finishAnimations();
+    }
+    // Then for the pictures the loaded rows asked for, within the same time; a picture that
+    // does not come leaves its placeholder in the snapshot.
+    while (YZAsyncImageLoadQueue::hasPendingLoads() && std::chrono::steady_clock::now() < deadline) {
+        platform::RunLoop::main().runUntil([] { return !YZAsyncImageLoadQueue::hasPendingLoads(); }, std::chrono::milliseconds(200));
         driver.finishAnimations();
     }
     if (options.tree)

@@ -45,8 +45,12 @@ TEST(KinoraCommandLine, SettingsOnAFreshHome)
     ASSERT_EQ(list.status, 0) << list.err;
     const auto document = nlohmann::json::parse(list.out);
     std::map<std::string, nlohmann::json> values;
-    for (const auto& setting : document["settings"])
-        values[setting["key"]] = setting["value"];
+    for (const auto& setting : document["settings"]) {
+        // Hidden settings (the cookies) are listed without their value.
+        ASSERT_EQ(setting.contains("value"), !setting.value("hidden", false)) << setting.dump();
+        if (setting.contains("value"))
+            values[setting["key"]] = setting["value"];
+    }
     EXPECT_EQ(values["UserDefaultMaxDownload"], 3);
     EXPECT_EQ(values["UserDefaultCacheDestination"], "Cache");
     EXPECT_EQ(values["KN_KEY_REGION"], nullptr);

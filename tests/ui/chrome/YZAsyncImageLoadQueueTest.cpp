@@ -1,3 +1,4 @@
+#include "platform/net/FileURL.h"
 #include "platform/net/HttpSession.h"
 #include "platform/ui/ImageDecoder.h"
 #include "platform/ui/ImageView.h"
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 
 using namespace kinora;
 using namespace platform::ui;
@@ -369,6 +373,86 @@ TEST_F(ThumbnailLoaderTest, ScrolledListCellsShowOnlyTheirOwnRowsPictures)
         EXPECT_TRUE(samePixels(ThumbnailRows::thumbnailOf(*cell)->image(), expectedPicture(rows->urls[static_cast<std::size_t>(row->row)])))
             << "row " << row->row;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A downloaded video's thumbnail is a file; its address is a file URL made from a path that
+// may hold spaces, "#" and "%". A file that is not there leaves the placeholder.
+TEST_F(ThumbnailLoaderTest, PicturesOfLocalFilesLoadFromTheirFileAddress)
+{
+    const auto url = thumbnailUrl(first);
+    const auto bytes = platform::net::perform(platform::net::HttpRequest::get(url));
+    ASSERT_TRUE(bytes.ok());
+    const auto folder = env.app.home() / "Thumbs #1 100%";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "picture.jpg", std::ios::binary) << bytes->body;
+    const auto expected = expectedPicture(url);
+
+    struct Case {
+        const char* name;
+        std::string address;
+        bool shows;
+    };
+    const Case cases[] = {
+        { "a file", platform::net::fileURLOfPath(folder / "picture.jpg"), true },
+        { "a file that is not there", platform::net::fileURLOfPath(folder / "gone.jpg"), false },
+    };
+    for (const auto& c : cases) {
+        auto target = std::make_shared<ImageView>(Rect { {}, kCellThumbnail });
+        server.clearRequests();
+        YZAsyncImageLoadQueue::loadImageView(target, c.address, queue.get());
+        ASSERT_TRUE(runUntil([&] { return !YZAsyncImageLoadQueue::hasPendingLoads(); })) << c.name;
+        env.app.mainLoop().runUntilIdle();
+        EXPECT_EQ(target->image() != nullptr, c.shows) << c.name;
+        if (c.shows)
+            EXPECT_TRUE(samePixels(target->image(), expected)) << c.name;
+        EXPECT_TRUE(server.requests().empty()) << c.name;
+    }
+}
+
+// Scrolling a long list down and back up asks the stand-in for each picture once: the
+// second time they come from the HTTP cache.
+TEST_F(ThumbnailLoaderTest, ScrollingBackAsksForNoPictureAgain)
+{
+    auto rows = std::make_shared<ThumbnailRows>();
+    rows->queue = queue.get();
+    server.withCatalogue([&](const sim::Catalogue& catalogue) {
+        for (std::size_t i = 0; i < 150 && i < catalogue.videos().size(); ++i)
+            rows->urls.push_back(server.baseUrl() + "/vi/" + catalogue.videos()[i].id + "/mqdefault.jpg");
+    });
+    ASSERT_EQ(rows->urls.size(), 150u);
+    auto table = std::make_shared<TableView>(Rect { 0, 0, 320, 440 });
+    table->setRowHeight(100);
+    table->registerClass([](const std::string& id) {
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, id);
+        auto thumbnail = std::make_shared<ImageView>(Rect { { 190, 5 }, kCellThumbnail });
+        thumbnail->setTag(7);
+        cell->contentView()->addSubview(thumbnail);
+        return cell;
+    }, "Thumbnail");
+    env.driver->window().addSubview(table);
+    table->setDataSource(rows);
+    table->reloadData();
+    server.clearRequests();
+
+    const double bottom = table->contentSize().height - table->bounds().height();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (double offset = 0; offset <= bottom; offset += 400) {
+            table->setContentOffset({ 0, offset });
+            env.driver->settle();
+            // Each screenful's pictures arrive before the next scroll, as a reader's would.
+            ASSERT_TRUE(runUntil([&] { return !YZAsyncImageLoadQueue::hasPendingLoads(); }));
+        }
+    }
+    std::map<std::string, int> asked;
+    for (const auto& request : server.requests())
+        ++asked[request.path];
+    EXPECT_GE(asked.size(), rows->urls.size() / 2);
+    for (const auto& [path, count] : asked)
+        EXPECT_EQ(count, 1) << path;
 }
 
 } // namespace
