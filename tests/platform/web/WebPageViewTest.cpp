@@ -1,5 +1,6 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/web/WebDocumentContainer.h"
 #include "platform/web/WebMarkupFilter.h"
 #include "platform/web/WebPageView.h"
 #include "platform/web/WebView.h"
@@ -316,6 +317,15 @@ TEST_F(WebPageViewTest, PicturesComeFromTheLoaderAndOnesThatFailDrawNothing)
     const int missingTop = 20 + 2;
     EXPECT_EQ(image->pixelAt(20, missingTop + 8), Color::whiteColor());
     EXPECT_GT(page->documentHeight(), 40);
+
+    // A page of a thousand pictures asks for a bounded number of them.
+    loader->asked.clear();
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "<img src=\"p" + std::to_string(i) + ".png\">";
+    page->setContent(many, "http://127.0.0.1:1/");
+    driver.window().layoutIfNeeded();
+    EXPECT_EQ(loader->asked.size(), static_cast<std::size_t>(platform::web::WebDocumentContainer::kMaximumImages));
 }
 
 TEST_F(WebPageViewTest, ALocalPageShowsPicturesFromItsFolderOnly)
