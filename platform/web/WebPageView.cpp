@@ -207,7 +207,7 @@ void WebPageView::anchorClicked(const std::string& written)
     const std::string url = hasScheme && !WebView::resolveURL(baseURL(), href).size() ? href : WebView::resolveURL(baseURL(), href);
     if (!url.empty() && m_linkHandler) {
         // The handler may load another page: it runs once litehtml is done with this one.
-        RunLoop::performOnMain([weakThis = std::weak_ptr<View>(shared_from_this()), url, generation = m_generation] {
+        RunLoop::performOnMain([weakThis = weak_from_this(), url, generation = m_generation] {
             auto self = std::static_pointer_cast<WebPageView>(weakThis.lock());
             if (self && self->m_generation == generation && self->m_linkHandler)
                 self->m_linkHandler(url);
@@ -217,7 +217,7 @@ void WebPageView::anchorClicked(const std::string& written)
 
 void WebPageView::requestImage(const std::string& url)
 {
-    auto weakThis = std::weak_ptr<View>(shared_from_this());
+    auto weakThis = weak_from_this();
     const std::uint64_t generation = m_generation;
     auto deliver = [weakThis, generation, url](ui::Image::Pointer image) {
         if (auto self = std::static_pointer_cast<WebPageView>(weakThis.lock()))
