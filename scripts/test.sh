@@ -26,6 +26,11 @@ stage "normal build"
 ctest --test-dir build --output-on-failure -j3 --timeout 300
 stage "normal tests"
 
+# The Debian package of the normal tree, unpacked into a throw-away root; the program runs
+# from there.
+./scripts/check-package.sh build
+stage "package"
+
 # The real window under Xvfb, driven by X input; its screenshots stay in build/window-test.
 python3 tests/window/window_test.py build build/window-test
 stage "window"

@@ -76,6 +76,7 @@ KinoraCommandLine::KinoraCommandLine()
     root.add_option("--home", m_home, "Keep documents, caches and preferences under DIR (also KINORA_HOME)")->option_text("DIR");
     m_serviceOption = root.add_option("--service", m_service, "Talk to the service at URL, e.g. http://127.0.0.1:8080 (also KINORA_SERVICE)")->option_text("URL");
     root.add_flag("--json", m_json, "Print one JSON document");
+    root.set_version_flag("--version", "kinora " + YCAppDelegate::currentVersion(), "Print the version and exit");
     m_registry.setBeforeRun([this](platform::cli::CommandContext& context) { return prepare(context); });
 
     registerAppCommands(m_registry);

@@ -130,6 +130,9 @@ int CommandRegistry::run(int argc, const char* const* argv, std::ostream& out, s
     } catch (const CLI::CallForAllHelp&) {
         out << m_root.help("", CLI::AppFormatMode::All);
         return kSuccess;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
+        return kSuccess;
     } catch (const CLI::ExtrasError& error) {
         // A word where a command is expected names a command that does not exist.
         const CLI::App* innermost = innermostParsed(m_root);

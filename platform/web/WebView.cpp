@@ -1,10 +1,16 @@
 #include "platform/web/WebView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/FileURL.h"
 #include "platform/net/HttpFetcher.h"
 #include "platform/web/PageMedia.h"
+#include "platform/web/WebMarkupFilter.h"
+#include "platform/web/WebPageView.h"
 
 #include <curl/curl.h>
+
+#include <cctype>
+#include <fstream>
 
 namespace platform::web {
 
@@ -26,6 +32,36 @@ bool isRedirect(long status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+std::string webAddressScheme(const std::string& url)
+{
+    const auto colon = url.find(':');
+    if (colon == std::string::npos)
+        return {};
+    std::string scheme;
+    for (char c : url.substr(0, colon)) {
+        if (std::isspace(static_cast<unsigned char>(c)))
+            continue;
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+
+std::string withoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+
+// What a page view shows of a response: markup as it is, plain text as text, nothing
+// of any other kind (a picture, a file to save).
+std::string displayedMarkup(const net::HttpResponse& response)
+{
+    std::string type = response.headers.get("Content-Type").value_or("text/html");
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (type.find("html") != std::string::npos)
+        return response.body;
+    if (type.rfind("text/", 0) == 0)
+        return "<pre>" + WebMarkupFilter::escape(response.body) + "</pre>";
+    return {};
+}
+
 } // namespace
 
 WebView::WebView()
@@ -41,6 +77,10 @@ WebView::~WebView()
 
 std::string WebView::resolveURL(const std::string& base, const std::string& location)
 {
+    // A fragment alone names a place in the base page (curl would drop the base's last
+    // path segment).
+    if (!location.empty() && location[0] == '#' && !base.empty())
+        return withoutFragment(base) + location;
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
         return {};
@@ -84,7 +124,13 @@ void WebView::loadRequest(net::HttpRequest request)
     // as a loaded page's would, unless another load begins first.
     m_currentURL = kBlankPage;
     m_response = {};
-    RunLoop::performOnMain([weakThis = weak_from_this(), generation = m_loadGeneration] {
+    showPage({}, kBlankPage);
+    announceLocalLoad();
+}
+
+void WebView::announceLocalLoad(std::optional<Error> failure)
+{
+    RunLoop::performOnMain([weakThis = weak_from_this(), generation = m_loadGeneration, failure = std::move(failure)] {
         const auto self = weakThis.lock();
         if (!self || self->m_loadGeneration != generation)
             return;
@@ -92,9 +138,103 @@ void WebView::loadRequest(net::HttpRequest request)
             delegate->webViewDidStartLoad(*self);
         if (self->m_loadGeneration != generation)
             return;
-        if (auto delegate = self->m_delegate.lock())
-            delegate->webViewDidFinishLoad(*self);
+        if (auto delegate = self->m_delegate.lock()) {
+            if (failure)
+                delegate->didFailLoadWithError(*self, *failure);
+            else
+                delegate->webViewDidFinishLoad(*self);
+        }
     });
+}
+
+void WebView::loadHTMLString(std::string markup, std::string baseURL)
+{
+    stopLoading();
+    m_inlinePlayer->clear();
+    const auto request = net::HttpRequest::get(baseURL.empty() ? kBlankPage : baseURL);
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::Other))
+        return;
+    m_currentURL = request.url;
+    m_response = {};
+    m_response.body = markup;
+    m_inlinePlayer->setPage(findPageMedia(markup, m_currentURL));
+    showPage(std::move(markup), std::move(baseURL));
+    announceLocalLoad();
+}
+
+void WebView::loadFile(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto path = std::filesystem::absolute(file, error);
+    std::ifstream stream(path, std::ios::binary);
+    if (error || !stream || std::filesystem::is_directory(path, error)) {
+        stopLoading();
+        m_inlinePlayer->clear();
+        announceLocalLoad(Error(kWebViewDomain, -1100, "The page " + file.string() + " cannot be read"));
+        return;
+    }
+    // No more than a page view reads (a device file would never end).
+    std::string markup(WebMarkupFilter::Limits {}.maxBytes, '\0');
+    stream.read(markup.data(), static_cast<std::streamsize>(markup.size()));
+    markup.resize(static_cast<std::size_t>(stream.gcount()));
+    loadHTMLString(std::move(markup), net::fileURLOfPath(path));
+}
+
+std::shared_ptr<WebPageView> WebView::view()
+{
+    if (!m_pageView) {
+        m_pageView = std::make_shared<WebPageView>();
+        m_pageView->setImageLoader(m_imageLoader);
+        m_pageView->setLinkHandler([weakThis = weak_from_this()](const std::string& url) {
+            if (auto self = weakThis.lock())
+                self->followLink(url);
+        });
+        m_pageView->setContent(m_pageMarkup, m_pageBase);
+    }
+    return m_pageView;
+}
+
+void WebView::setImageLoader(std::shared_ptr<WebImageLoader> loader)
+{
+    m_imageLoader = std::move(loader);
+    if (m_pageView)
+        m_pageView->setImageLoader(m_imageLoader);
+}
+
+std::string WebView::pageTitle() const { return m_pageView ? m_pageView->pageTitle() : std::string(); }
+
+void WebView::showPage(std::string markup, std::string baseURL)
+{
+    m_pageMarkup = std::move(markup);
+    m_pageBase = std::move(baseURL);
+    if (m_pageView)
+        m_pageView->setContent(m_pageMarkup, m_pageBase);
+}
+
+bool WebView::isRefusedLinkAddress(const std::string& url)
+{
+    const std::string scheme = webAddressScheme(url);
+    return scheme == "javascript" || scheme == "vbscript" || scheme == "file" || scheme == "data" || scheme == "about" || scheme == "blob";
+}
+
+void WebView::followLink(const std::string& url)
+{
+    if (url.empty() || isRefusedLinkAddress(url))
+        return;
+    const auto request = net::HttpRequest::get(url);
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::LinkClicked))
+        return;
+    const std::string scheme = webAddressScheme(url);
+    if (scheme != "http" && scheme != "https")
+        return;
+    if (const auto hash = url.find('#'); hash != std::string::npos && withoutFragment(url) == withoutFragment(m_currentURL) && !isLoading()) {
+        if (m_pageView)
+            m_pageView->scrollToFragment(url.substr(hash + 1));
+        return;
+    }
+    stopLoading();
+    m_inlinePlayer->clear();
+    navigate(request, WebViewNavigationType::LinkClicked, 0, true);
 }
 
 void WebView::stopLoading()
@@ -105,9 +245,9 @@ void WebView::stopLoading()
     m_fetch.reset();
 }
 
-void WebView::navigate(net::HttpRequest request, WebViewNavigationType type, int redirects)
+void WebView::navigate(net::HttpRequest request, WebViewNavigationType type, int redirects, bool delegateAsked)
 {
-    if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, request, type))
+    if (auto delegate = m_delegate.lock(); !delegateAsked && delegate && !delegate->shouldStartLoadWithRequest(*this, request, type))
         return;
     m_currentURL = request.url;
     // The view follows redirects itself so that its delegate sees each of them.
@@ -147,6 +287,7 @@ void WebView::received(Result<net::HttpResponse> response, int redirects)
     // The page's media is known before the delegate hears of it; it is opened later, on
     // the run loop, so a delegate that loads another page meanwhile ends it unseen.
     m_inlinePlayer->setPage(findPageMedia(m_response.body, m_currentURL));
+    showPage(displayedMarkup(m_response), m_currentURL);
     if (delegate)
         delegate->webViewDidFinishLoad(*this);
 }

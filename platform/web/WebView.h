@@ -5,18 +5,27 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 #include "platform/web/InlineMediaPlayer.h"
+#include "platform/web/WebImageLoader.h"
 #include "platform/web/WebViewDelegate.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::web {
 
-// A web view without a screen: it loads a page over HTTP with the shared cookie storage
-// (so the cookies the pages set are kept as a browser would keep them), follows
-// redirects itself and asks its delegate before every navigation. It runs no scripts
-// and draws nothing; what it offers is the page's address, status and text.
+class WebPageView;
+
+// A web view: it loads a page over HTTP with the shared cookie storage (so the cookies
+// the pages set are kept as a browser would keep them), follows redirects itself and asks
+// its delegate before every navigation. It runs no scripts. It offers the page's address,
+// status and text, and, for a screen that shows the page, view(): the page laid out and
+// drawn (WebPageView). A tap on a link there asks the delegate (LinkClicked) before the
+// view goes anywhere; links to "javascript:", "file:", "data:" and "about:" addresses are
+// refused without asking; a link the delegate allows to an address other than http(s)
+// is left to the delegate; one to a fragment of the page shown scrolls to it.
 //
 // Its inline player: once a page has loaded, and while the view allows inline playback
 // and playback without a user action, it takes the media the page would play (each
@@ -50,6 +59,14 @@ public:
     // Starts loading (stopping a load in progress and the previous page's media).
     // "about:blank" empties the view without a request.
     void loadRequest(net::HttpRequest);
+    // Shows markup as the page at baseURL (its links and pictures resolve against it).
+    // The delegate is asked with baseURL (or "about:blank") as for any load; the start
+    // and finish arrive after this call, as a loaded page's would.
+    void loadHTMLString(std::string markup, std::string baseURL);
+    // Shows a local page (the application's resources) with its "file://" address as
+    // base; pictures beside it show, its links to files do not open. A file that cannot
+    // be read fails the load (didFailLoadWithError, after this call).
+    void loadFile(const std::filesystem::path&);
     void stopLoading();
     bool isLoading() const { return static_cast<bool>(m_fetch); }
 
@@ -58,13 +75,33 @@ public:
     long statusCode() const { return m_response.status; }
     const std::string& pageText() const { return m_response.body; }
 
+    // The view that shows the page, made on first use; it shows whatever the web view
+    // loads from then on.
+    std::shared_ptr<WebPageView> view();
+    // Where the page's pictures come from (none by default: a page shows without them).
+    void setImageLoader(std::shared_ptr<WebImageLoader>);
+    // The page's <title>, once it is shown.
+    std::string pageTitle() const;
+    // Follows a link as a tap on it would (see above); the page view calls this.
+    void followLink(const std::string& url);
+    // Whether a link to this address is refused outright.
+    static bool isRefusedLinkAddress(const std::string& url);
+
     // location resolved against base (an absolute address is kept as it is); empty
     // when it cannot be resolved.
     static std::string resolveURL(const std::string& base, const std::string& location);
 
 private:
-    void navigate(net::HttpRequest, WebViewNavigationType, int redirects);
+    void navigate(net::HttpRequest, WebViewNavigationType, int redirects, bool delegateAsked = false);
     void received(Result<net::HttpResponse>, int redirects);
+    // Start and finish of a load that needs no request, after this call.
+    void announceLocalLoad(std::optional<Error> failure = std::nullopt);
+    void showPage(std::string markup, std::string baseURL);
+
+    std::shared_ptr<WebPageView> m_pageView;
+    std::shared_ptr<WebImageLoader> m_imageLoader;
+    std::string m_pageMarkup;
+    std::string m_pageBase;
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::shared_ptr<net::HttpFetch> m_fetch;

@@ -103,4 +103,5 @@ TEST(WebViewResolve, RelativeAndAbsoluteLocations)
     EXPECT_EQ(WebView::resolveURL("http://127.0.0.1:8/a/b?x=1", "/c?d=2"), "http://127.0.0.1:8/c?d=2");
     EXPECT_EQ(WebView::resolveURL("http://127.0.0.1:8/a/b", "c"), "http://127.0.0.1:8/a/c");
     EXPECT_EQ(WebView::resolveURL("http://127.0.0.1:8/a", "https://127.0.0.1:9/z"), "https://127.0.0.1:9/z");
+    EXPECT_EQ(WebView::resolveURL("http://127.0.0.1:8/a/b.html#top", "#end"), "http://127.0.0.1:8/a/b.html#end");
 }

@@ -11,6 +11,7 @@
 #include "tools/kinora-sim/Server.h"
 #include "ui/chrome/YZAsyncImageLoadOperation.h"
 #include "ui/chrome/YZAsyncImageLoadQueue.h"
+#include "ui/chrome/YZWebImageLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -456,3 +457,31 @@ TEST_F(ThumbnailLoaderTest, ScrollingBackAsksForNoPictureAgain)
 }
 
 } // namespace
+
+// A web page's pictures come through the same queue, decoded at their own size; one that
+// fails (not found, not a picture) is never answered and leaves nothing behind once the
+// loader is gone.
+TEST_F(ThumbnailLoaderTest, WebPagePicturesComeThroughTheQueueAtTheirOwnSize)
+{
+    auto loader = std::make_shared<YZWebImageLoader>();
+    Image::Pointer delivered;
+    int answers = 0;
+    const std::string url = thumbnailUrl(first);
+    loader->loadImage(url, [&](Image::Pointer picture) {
+        delivered = std::move(picture);
+        ++answers;
+    });
+    loader->loadImage(server.baseUrl() + "/vi/no-such-video/mqdefault.jpg", [&](Image::Pointer) { ++answers; });
+    loader->loadImage(server.baseUrl() + "/feeds/api/standardfeeds/most_popular", [&](Image::Pointer) { ++answers; });
+    ASSERT_TRUE(runUntil([&] { return delivered != nullptr; }));
+    auto response = platform::net::perform(platform::net::HttpRequest::get(url));
+    ASSERT_TRUE(response.ok());
+    const auto size = ImageDecoder::probe(std::span(reinterpret_cast<const std::uint8_t*>(response->body.data()), response->body.size()));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(delivered->pixelWidth(), size->width);
+    EXPECT_EQ(delivered->pixelHeight(), size->height);
+    EXPECT_EQ(answers, 1);
+    loader.reset();
+    env.app.mainLoop().runUntilIdle();
+    EXPECT_EQ(answers, 1);
+}
