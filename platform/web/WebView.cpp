@@ -80,10 +80,30 @@ void WebView::loadRequest(net::HttpRequest request)
     }
     if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::Other))
         return;
-    // The empty page needs no request; its start and finish still arrive after this call,
-    // as a loaded page's would, unless another load begins first.
-    m_currentURL = kBlankPage;
-    m_response = {};
+    // The empty page needs no request.
+    showWithoutRequest(kBlankPage, {});
+}
+
+void WebView::loadHTMLString(std::string html, std::string baseURL)
+{
+    stopLoading();
+    m_inlinePlayer->clear();
+    if (baseURL.empty())
+        baseURL = kBlankPage;
+    if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, net::HttpRequest::get(baseURL), WebViewNavigationType::Other))
+        return;
+    net::HttpResponse page;
+    page.status = 200;
+    page.body = std::move(html);
+    showWithoutRequest(std::move(baseURL), std::move(page));
+}
+
+void WebView::showWithoutRequest(std::string url, net::HttpResponse page)
+{
+    // Start and finish still arrive after the call that asked, as a loaded page's would,
+    // unless another load begins first.
+    m_currentURL = std::move(url);
+    m_response = std::move(page);
     RunLoop::performOnMain([weakThis = weak_from_this(), generation = m_loadGeneration] {
         const auto self = weakThis.lock();
         if (!self || self->m_loadGeneration != generation)

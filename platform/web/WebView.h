@@ -50,6 +50,10 @@ public:
     // Starts loading (stopping a load in progress and the previous page's media).
     // "about:blank" empties the view without a request.
     void loadRequest(net::HttpRequest);
+    // Shows a page given as text, as if it had been loaded from baseURL (a file:// address
+    // of a local page, or empty for "about:blank"). The delegate is asked first, as for
+    // any load; start and finish arrive after this call.
+    void loadHTMLString(std::string html, std::string baseURL);
     void stopLoading();
     bool isLoading() const { return static_cast<bool>(m_fetch); }
 
@@ -65,6 +69,8 @@ public:
 private:
     void navigate(net::HttpRequest, WebViewNavigationType, int redirects);
     void received(Result<net::HttpResponse>, int redirects);
+    // Shows a page without a request; start and finish are posted to the run loop.
+    void showWithoutRequest(std::string url, net::HttpResponse);
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::shared_ptr<net::HttpFetch> m_fetch;

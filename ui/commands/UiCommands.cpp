@@ -19,6 +19,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "ui/chrome/YCApplicationHooks.h"
 #include "ui/chrome/KNRoutes.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/KNTabBarController.h"
@@ -275,6 +276,8 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
         return context.fail(shell.error().localizedDescription());
     SdlWindowShell* openShell = shell->get();
     auto lifecycle = std::make_shared<KNWindowLifecycle>([openShell] { openShell->close(); });
+    // Restarting for a new language ends the window as closing it does, without asking.
+    YCApplicationHooks::shared().terminate = [openShell] { openShell->close(); };
     (*shell)->setDelegate(lifecycle);
     {
         // A logout, `systemctl stop` or Ctrl-C in the terminal ends the window at once, in
@@ -284,6 +287,7 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
         const platform::cli::InterruptSignal terminate([openShell] { openShell->close(); });
         (*shell)->run();
     }
+    YCApplicationHooks::shared().terminate = nullptr;
     // The handoff goes before the application it hands links to.
     if (handoff)
         handoff->reset();
