@@ -144,6 +144,8 @@ struct Server::Impl {
                 return apps->list(request, response);
             if (startsWith(path, "/more/icons/"))
                 return apps->icon(request, response);
+            if (startsWith(path, "/more/apps/"))
+                return apps->page(request, response);
             if (path == "/o/oauth2/auth" || path == "/o/oauth2/v2/auth")
                 return accounts->authorize(request, response);
             if (path == "/o/oauth2/revoke")
@@ -332,6 +334,8 @@ struct Server::Impl {
         state->heldAnswers().release();
         state->requestLog().clear();
         state->tokens().clear();
+        if (apps)
+            apps->setAnswer(AppsListAnswer::List);
     }
 };
 
@@ -506,6 +510,12 @@ void Server::releaseDrips()
 {
     if (m_impl->state)
         m_impl->state->drips().release();
+}
+
+void Server::setAppsListAnswer(AppsListAnswer answer)
+{
+    if (m_impl->apps)
+        m_impl->apps->setAnswer(answer);
 }
 
 void Server::clearFaults()

@@ -27,13 +27,15 @@ namespace {
 
 void writeCachePreferencesThrough() { platform::UserDefaults::standardUserDefaults().synchronize(); }
 
-bool cacheQualityRowShown(bool switchOn) { return switchOn && ProductSwitches::enableQualitySelection; }
-
 std::string cacheQualityLabel(int code) { return KNVideo::qualityOfQualityCode(code).value_or(""); }
 
 } // namespace
 
-YCSettingsCacheViewController::YCSettingsCacheViewController() { setTitle(localized("Cache")); }
+YCSettingsCacheViewController::YCSettingsCacheViewController()
+    : m_qualitySelectionEnabled(ProductSwitches::enableQualitySelection)
+{
+    setTitle(localized("Cache"));
+}
 
 void YCSettingsCacheViewController::loadView()
 {
@@ -74,6 +76,8 @@ void YCSettingsCacheViewController::viewDidLoad()
             page->onFoldersChanged();
     });
     if (const auto& folders = StoreServices::shared().folder) {
+        // The folder service announces changes of its live list once the list exists.
+        (void)folders->fetchedResultsController();
         m_foldersObserver = center.addObserver(KNCoreDataVideoDidChangeContentNotification, [weak](const platform::Notification&) {
             if (auto page = weak.lock())
                 page->onFoldersChanged();
@@ -94,9 +98,9 @@ void YCSettingsCacheViewController::viewWillAppear(bool animated)
 int YCSettingsCacheViewController::numberOfRowsInSection(TableView&, int section)
 {
     if (section == kAutoCacheSection)
-        return cacheQualityRowShown(YCVideoDownloadService::autoDownload()) ? 2 : 1;
+        return m_qualitySelectionEnabled && YCVideoDownloadService::autoDownload() ? 2 : 1;
     if (section == kQuickCacheSection)
-        return cacheQualityRowShown(YCVideoDownloadService::quickDownload()) ? 2 : 1;
+        return m_qualitySelectionEnabled && YCVideoDownloadService::quickDownload() ? 2 : 1;
     return 1;
 }
 
@@ -221,11 +225,11 @@ void YCSettingsCacheViewController::didCellSwitchChange(Control& sender)
     } else if (section == kAutoCacheSection) {
         Preferences::setBool(on, keys::kAutoDownload);
         writeCachePreferencesThrough();
-        if (ProductSwitches::enableQualitySelection)
+        if (m_qualitySelectionEnabled)
             m_tableView->reloadSections({ kAutoCacheSection }, TableViewRowAnimation::Automatic);
     } else if (section == kQuickCacheSection) {
         YCVideoDownloadService::setQuickDownload(on);
-        if (ProductSwitches::enableQualitySelection)
+        if (m_qualitySelectionEnabled)
             m_tableView->reloadSections({ kQuickCacheSection }, TableViewRowAnimation::Automatic);
     }
 }

@@ -36,6 +36,11 @@ public:
     const std::shared_ptr<YCSettingsSelectionInputViewController>& quickCacheQualitySelectionViewController() const { return m_quickCacheQualitySelectionViewController; }
     const std::shared_ptr<YCSettingsSelectionInputViewController>& destinationSelectionViewController() const { return m_destinationSelectionViewController; }
 
+    // Whether the quality rows are offered (the product's enableQualitySelection unless
+    // set otherwise before the page loads).
+    bool qualitySelectionEnabled() const { return m_qualitySelectionEnabled; }
+    void setQualitySelectionEnabled(bool enabled) { m_qualitySelectionEnabled = enabled; }
+
     void didCellSwitchChange(platform::ui::Control& sender);
     void onFoldersChanged();
 
@@ -60,6 +65,7 @@ private:
     std::shared_ptr<YCSettingsSelectionInputViewController> m_autoCacheQualitySelectionViewController;
     std::shared_ptr<YCSettingsSelectionInputViewController> m_quickCacheQualitySelectionViewController;
     std::shared_ptr<YCSettingsSelectionInputViewController> m_destinationSelectionViewController;
+    bool m_qualitySelectionEnabled;
     platform::ObserverToken m_destinationObserver;
     platform::ObserverToken m_foldersObserver;
 };
