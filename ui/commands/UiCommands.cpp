@@ -301,7 +301,7 @@ void registerUiCommands(platform::cli::CommandRegistry& registry)
     auto* ui = registry.addCommand("ui", "Open the application in a window, optionally on a screen (needs a display)",
         [uiOptions](CommandContext& context) { return openApplicationWindow(context, *uiOptions); });
     ui->add_option("--device", uiOptions->device, "phone or tablet (default: tablet)")->check(CLI::IsMember({ "phone", "tablet" }));
-    ui->add_option("ROUTE", uiOptions->route, "Where to open: main, settings, more, or a tab (featured, account, search, downloads, playlists, history)");
+    ui->add_option("ROUTE", uiOptions->route, "Where to open: main, settings (settings/general, settings/playback, settings/cache, faq), more, or a tab (featured, account, search, downloads, playlists, history)");
 
     auto openOptions = std::make_shared<WindowOptions>();
     auto* open = registry.addCommand("open", "Open a video link in the window; a window already running takes it (`kinora URL` does the same)",
@@ -318,7 +318,7 @@ void registerUiCommands(platform::cli::CommandRegistry& registry)
         [shotOptions](CommandContext& context) { return snapshot(context, *shotOptions); });
     shot->add_option("--device", shotOptions->device, "phone or tablet (default: tablet)")->check(CLI::IsMember({ "phone", "tablet" }));
     shot->add_option("--size", shotOptions->size, "The window's size in points instead of the device's")->option_text("WxH");
-    shot->add_option("SCREEN", shotOptions->screen, "A route (main, settings, more, a tab) or a scene identifier, e.g. KNSettingsPlaybackViewController")->required();
+    shot->add_option("SCREEN", shotOptions->screen, "A route (main, settings, settings/cache, faq, more, a tab...) or a scene identifier, e.g. KNSettingsPlaybackViewController")->required();
     shot->add_option("--out", shotOptions->out, "The PNG file to write")->option_text("FILE");
     shot->add_option("--timeout", shotOptions->timeoutSeconds, "How long to wait for the screen's loads (default 30)")->option_text("SECONDS")->check(CLI::Range(1, 3600));
     shot->add_flag("--tree", shotOptions->tree, "Print the visible view tree (class, identifier, text, frame)");
