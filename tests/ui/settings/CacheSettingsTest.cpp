@@ -54,7 +54,7 @@ TEST_F(CacheSettingsTest, AFreshInstallationShowsTheDefaults)
 {
     auto page = openCache();
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->title(), "Cache");
+    EXPECT_EQ(page->title(), localized("Cache"));
     EXPECT_EQ(rowCounts(page->tableView()), (std::vector<int> { 1, 1, 1, 1, 1 }));
     EXPECT_EQ(textOf(page->tableView(), 0), localized("Max Cache"));
     EXPECT_EQ(detailOf(page->tableView(), 0), std::to_string(YCVideoDownloadService::maxDownload()));

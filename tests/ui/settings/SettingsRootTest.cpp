@@ -6,6 +6,7 @@
 #include "core/ProductSwitches.h"
 #include "platform/app/Application.h"
 #include "platform/foundation/LanguageSwitcher.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
 #include "tests/ui/settings/SettingsTestSupport.h"
 #include "ui/chrome/KNMainTabs.h"
@@ -48,7 +49,7 @@ TEST_P(SettingsRootTest, TheOfflineFeaturesDecideTheSections)
 
 INSTANTIATE_TEST_SUITE_P(Switch, SettingsRootTest,
     ::testing::Values(RootCase { "OfflineFeaturesOn", true, { 1, 1, 1, 1, 2, 0 },
-                          { "General", "Online Player", "Offline Player", "Cache", "Support Page", "Report a Bug" } },
+                          { "General", "Online Player", "Offline Player", "Downloads", "Support Page", "Report a Bug" } },
         RootCase { "OfflineFeaturesOff", false, { 1, 1 }, { "General", "Player" } }),
     [](const ::testing::TestParamInfo<RootCase>& info) { return info.param.name; });
 
@@ -71,7 +72,7 @@ TEST_P(SettingsRootPushTest, ALeadingRowPushesItsPageAndIsDeselected)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsRootPushTest,
     ::testing::Values(PushCase { "General", "YCSettingsGeneralViewController" }, PushCase { "Online Player", "KNSettingsPlaybackViewController" },
-        PushCase { "Offline Player", "YCSettingsLocalPlaybackViewController" }, PushCase { "Cache", "KNSettingsCacheViewController" }),
+        PushCase { "Offline Player", "YCSettingsLocalPlaybackViewController" }, PushCase { "Downloads", "KNSettingsCacheViewController" }),
     [](const ::testing::TestParamInfo<PushCase>& info) { return info.param.scene; });
 
 TEST_F(SettingsTest, TheBugReportWritesAMailWithTheVersionOnlyWhenMailCanBeWritten)

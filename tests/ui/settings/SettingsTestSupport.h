@@ -51,7 +51,7 @@ protected:
         YCApplicationHooks::shared().launcher = launcher;
         YCApplicationHooks::shared().terminate = [this] { ++terminations; };
         StoreServices::setShared(StoreServices::create(std::make_shared<CoreDataStack>()));
-        wifi = platform::Reachability::create(env.home() / "no-interfaces");
+        wifi = platform::Reachability::create(env.app.home() / "no-interfaces");
         wifi->setReachableForTesting(true);
         env.delegate->setReachWifi(wifi);
         YCVideoDownloadService::Configuration configuration;
