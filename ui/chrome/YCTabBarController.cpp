@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "playback/YCPlayback.h"
+#include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCMoreViewController.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCTabIcons.h"
@@ -57,7 +58,10 @@ void YCTabBarController::arrangeTabs()
     willReorganizeMoreViewController();
     const int limit = tabLimit();
 
-    m_moreViewController = std::make_shared<YCMoreViewController>();
+    m_moreViewController = std::dynamic_pointer_cast<YCMoreViewController>(
+        KNScenes::commonStoryboard()->instantiateViewControllerWithIdentifier(YCMoreViewController::kStoryboardIdentifier));
+    if (!m_moreViewController)
+        m_moreViewController = std::make_shared<YCMoreViewController>();
     auto moreNavigation = std::make_shared<YCNavigationController>(m_moreViewController);
     moreNavigation->setTabBarItem(std::make_shared<TabBarItem>(localized("More"), YCTabIcons::imageNamed("more")));
     m_titleKeys.clear();
