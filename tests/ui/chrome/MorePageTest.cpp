@@ -295,3 +295,37 @@ TEST_F(MorePageTest, ASecondTapOnTheActionButtonClosesTheSheet)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoreButtonTest, ATouchShowsTheSelectionUntilAMomentAfterItEnds)
+{
+    kinora::testing::UiTestEnvironment env;
+    auto root = std::make_shared<ViewController>();
+    env.driver->setRootViewController(root);
+    auto button = std::make_shared<YCMoreButton>("History", Image::imageWithColor(Color::whiteColor(), { 30, 30 }));
+    button->setFrame({ 10, 100, 150, 36 });
+    root->view()->addSubview(button);
+    env.driver->settle();
+    EXPECT_FALSE(button->showsSelection());
+    const auto rest = button->inkColor();
+
+    ASSERT_TRUE(env.driver->touchDown(button));
+    EXPECT_TRUE(button->showsSelection());
+    EXPECT_EQ(button->inkColor(), Color::whiteColor());
+    env.driver->touchUp();
+    EXPECT_TRUE(button->showsSelection()) << "kept a moment after the touch";
+    env.driver->advance(YCMoreButton::kReleaseDelay);
+    EXPECT_FALSE(button->showsSelection());
+    EXPECT_EQ(button->inkColor(), rest);
+
+    button->setEnabled(false);
+    EXPECT_EQ(button->inkColor(), Color::lightGrey());
+    env.driver->touchDown(button);
+    EXPECT_FALSE(button->showsSelection()) << "a disabled button shows no selection";
+    env.driver->touchUp();
+    button->setEnabled(true);
+    EXPECT_EQ(button->inkColor(), rest);
+}
+
+} // namespace
