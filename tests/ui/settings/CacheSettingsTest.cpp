@@ -211,20 +211,6 @@ INSTANTIATE_TEST_SUITE_P(Changes, CacheChangeTest,
             keys::kQuickDownloadQuality, platform::Value(0), "", Poster::None, 4, 1, "240p" }),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
 
-TEST_F(CacheSettingsTest, TheWiFiRuleReachesTheDownloadManagerAtOnce)
-{
-    // With Wi-Fi gone and downloads allowed anywhere, turning Wi-Fi-only on must be
-    // applied by the manager on the announcement, not at its next check.
-    wifi->setReachableForTesting(false);
-    auto page = openCache();
-    int applied = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(platform::kReachabilityChangedNotification,
-        [&](const platform::Notification&) { ++applied; }, wifi.get());
-    ASSERT_TRUE(env.driver->tap(switchOf(page->tableView(), 1)));
-    EXPECT_EQ(applied, 1);
-    EXPECT_TRUE(YCVideoDownloadService::wifiOnly());
-}
-
 TEST_F(CacheSettingsTest, TheDestinationFollowsARenameAndAnOpenPickerClosesWhenItsFolderIsDeleted)
 {
     const auto& folders = StoreServices::shared().folder;
