@@ -26,6 +26,9 @@ std::shared_ptr<TableView> YCSettingsTableStyle::makeTable(Rect frame)
     table->registerClass([](const std::string& id) {
         auto cell = std::make_shared<YCSettingSwitchCell>(id);
         cell->textLabel()->setFont(Font("HelveticaNeue-Medium", 15));
+        // Longer titles (German) shrink beside the switch rather than lose their end.
+        cell->textLabel()->setAdjustsFontSizeToFitWidth(true);
+        cell->textLabel()->setMinimumFontSize(11);
         cell->textLabel()->setTextColor(YCPalette::darkTextColor());
         cell->setBackgroundColor(YCPalette::groupedCellBackgroundColor());
         return cell;
