@@ -82,9 +82,23 @@ void YCMoreButton::draw(GraphicsContext& g, Rect) const
         cairo_mask_surface(cr, m_image->surface(), 0, 0);
         cairo_restore(cr);
     }
-    // Word-wrapped in as many lines as fit 36 points.
-    const Font font("HelveticaNeue-Medium", 14);
+    // Word-wrapped in as many lines as fit 36 points; a word wider than the line makes
+    // the font smaller instead of being cut in two.
     const Rect text = m_image ? Rect { 45, 0, std::max(0.0, b.width() - 60), 36 } : Rect { 10, 0, std::max(0.0, b.width() - 20), 36 };
+    double size = 14;
+    const auto widestWord = [&](const Font& font) {
+        double widest = 0;
+        std::size_t start = 0;
+        while (start < m_title.size()) {
+            const auto end = std::min(m_title.find(' ', start), m_title.size());
+            widest = std::max(widest, GraphicsContext::measureText(m_title.substr(start, end - start), font).width);
+            start = end + 1;
+        }
+        return widest;
+    };
+    while (size > 10 && widestWord(Font("HelveticaNeue-Medium", size)) > text.width())
+        size -= 0.5;
+    const Font font("HelveticaNeue-Medium", size);
     const double height = std::min(text.height(), GraphicsContext::measureText(m_title, font, text.width(), 2, LineBreakMode::WordWrap).height);
     g.drawText(m_title, font, ink, { text.x(), b.height() / 2 - height / 2, text.width(), height }, m_image ? TextAlignment::Left : TextAlignment::Center, 2,
         LineBreakMode::WordWrap);
