@@ -10,6 +10,7 @@
 #include "platform/ui/AlertView.h"
 #include "tests/ui/settings/SettingsTestSupport.h"
 #include "ui/chrome/KNMainTabs.h"
+#include "ui/chrome/YCMoreViewController.h"
 #include "ui/settings/KNBugReportMail.h"
 #include "ui/settings/KNSettingsViewController.h"
 #include "ui/settings/YCSettingsGeneralViewController.h"
@@ -199,6 +200,13 @@ TEST_P(LanguageChangeTest, ANewLanguageRetitlesTheTabsAndAsksToRestart)
     env.driver->finishAnimations();
 
     EXPECT_EQ(titles(), (std::vector<std::string> { "Vorgestellt", "Konto", "Suche", "Downloads", "Mehr" }));
+    // The pages of the "More" grid too.
+    auto more = tabBar->moreViewController();
+    std::vector<std::string> pages;
+    for (int i = 0; more->buttonAtIndex(i); ++i)
+        pages.push_back(more->buttonAtIndex(i)->title());
+    EXPECT_EQ(pages, (std::vector<std::string> { "Playlists", "Verlauf", "Einstellungen", "Wiedergabe" }));
+    EXPECT_EQ(more->title(), "Mehr");
     EXPECT_EQ(general->title(), "Allgemein");
     EXPECT_EQ(textOf(general->tableView(), 0), "Sprache");
     auto alert = env.driver->topAlert();
