@@ -1,5 +1,6 @@
 #include "app/KNAllScenes.h"
 
+#include "app/KNApplicationHooks.h"
 #include "playback/screens/YCPlaybackScenes.h"
 #include "ui/browse/KNBrowseScenes.h"
 #include "ui/chrome/KNScenes.h"
@@ -11,6 +12,7 @@ namespace kinora {
 
 void registerAllScenes()
 {
+    installApplicationHooks();
     KNScenes::registerScenes();
     registerSettingsScenes();
     registerSignInScenes();

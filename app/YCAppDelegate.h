@@ -4,6 +4,7 @@
 #include "core/OfflineFeatures.h"
 #include "core/ProductSwitches.h"
 #include "core/StartupHooks.h"
+#include "core/YCLanguageTable.h"
 #include "cache/StoreServices.h"
 #include "cache/YCVideoDownloadService.h"
 #include "platform/app/Application.h"
@@ -27,9 +28,6 @@ class OperationQueue;
 }
 
 namespace kinora {
-
-
-inline constexpr const char* YCAppDelegateLocaleChangedNotification = "YCAppDelegateLocaleChangedNotification";
 
 // The root object of the application: starts the shared services in a fixed order,
 // owns them for the life of the process, answers what every screen asks of the

@@ -6,6 +6,10 @@
 
 namespace kinora {
 
+// Posted by the application delegate (object: the delegate) after a new language was
+// chosen; texts built afterwards are in that language.
+inline constexpr const char* YCAppDelegateLocaleChangedNotification = "YCAppDelegateLocaleChangedNotification";
+
 // The table of interface languages offered by the language picker, read once from the
 // "locale" property list among the resources. Each entry is a dictionary with "name"
 // (the localization key of the language's name) and "value" (the code of its string

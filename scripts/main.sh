@@ -52,8 +52,8 @@ mkdir -p "$out"
 # With the offline features, so the library's tabs are there to draw.
 "$kinora" --home "$home" settings set UserDefaultMise2700 YES >/dev/null
 for device in phone tablet; do
-    for route in main featured categories movies search downloads playlists history settings more player; do
-        "$kinora" --home "$home" --service "$service" snapshot --device "$device" "$route" --out "$out/$route-$device.png" >/dev/null
+    for route in main featured categories movies search downloads playlists history settings settings/general settings/cache faq more player; do
+        "$kinora" --home "$home" --service "$service" snapshot --device "$device" "$route" --out "$out/$(echo "$route" | tr / -)-$device.png" >/dev/null
     done
 done
 

@@ -155,7 +155,9 @@ void WebView::loadHTMLString(std::string markup, std::string baseURL)
     if (auto delegate = m_delegate.lock(); delegate && !delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::Other))
         return;
     m_currentURL = request.url;
+    // A page given as text is there, as a loaded page that answered 200 is.
     m_response = {};
+    m_response.status = 200;
     m_response.body = markup;
     m_inlinePlayer->setPage(findPageMedia(markup, m_currentURL));
     showPage(std::move(markup), std::move(baseURL));

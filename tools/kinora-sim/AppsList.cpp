@@ -10,6 +10,19 @@ namespace sim {
 
 void AppsList::list(const httplib::Request&, httplib::Response& response)
 {
+    switch (m_answer.load()) {
+    case AppsListAnswer::List:
+        break;
+    case AppsListAnswer::Failure:
+        response.status = 500;
+        return;
+    case AppsListAnswer::NotAPropertyList:
+        response.set_content("<html><body>Moved</body></html>", "text/html");
+        return;
+    case AppsListAnswer::NotAList:
+        response.set_content(*platform::PropertyList::serialize(platform::Value(platform::Dictionary { { "name", "Kinora Music" } })), "application/x-plist");
+        return;
+    }
     const auto& base = m_state.baseUrl();
     auto app = [&](const char* name, const char* description, const char* icon, const char* scheme, platform::Value price,
                    platform::Value appId, const char* bundleId) {
@@ -36,6 +49,25 @@ void AppsList::list(const httplib::Request&, httplib::Response& response)
         return;
     }
     response.set_content(*document, "application/x-plist");
+}
+
+void AppsList::page(const httplib::Request& request, httplib::Response& response)
+{
+    static const std::pair<const char*, const char*> pages[] = {
+        { "583204711", "Kinora Music" },
+        { "583204712", "Kinora Podcasts" },
+        { "583204713", "Kinora Photos" },
+    };
+    const std::string id = request.path.substr(request.path.rfind('/') + 1);
+    for (const auto& [appId, name] : pages) {
+        if (id != appId)
+            continue;
+        response.set_content(std::string("<!DOCTYPE html><html><head><title>") + name + "</title></head><body><h1>" + name
+                + "</h1><p>An application by the makers of Kinora.</p><p><a href=\"/more/apps/" + appId + "/get\">Get it</a></p></body></html>",
+            "text/html; charset=utf-8");
+        return;
+    }
+    response.status = 404;
 }
 
 void AppsList::icon(const httplib::Request& request, httplib::Response& response)

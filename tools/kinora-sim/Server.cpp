@@ -144,6 +144,8 @@ struct Server::Impl {
                 return apps->list(request, response);
             if (startsWith(path, "/more/icons/"))
                 return apps->icon(request, response);
+            if (startsWith(path, "/more/apps/"))
+                return apps->page(request, response);
             if (path == "/o/oauth2/auth" || path == "/o/oauth2/v2/auth")
                 return accounts->authorize(request, response);
             if (path == "/o/oauth2/revoke")
@@ -333,6 +335,8 @@ struct Server::Impl {
         state->requestLog().clear();
         state->tokens().clear();
         state->resetPictures();
+        if (apps)
+            apps->setAnswer(AppsListAnswer::List);
     }
 };
 
@@ -513,6 +517,12 @@ void Server::releaseDrips()
 {
     if (m_impl->state)
         m_impl->state->drips().release();
+}
+
+void Server::setAppsListAnswer(AppsListAnswer answer)
+{
+    if (m_impl->apps)
+        m_impl->apps->setAnswer(answer);
 }
 
 void Server::clearFaults()

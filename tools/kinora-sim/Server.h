@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Result.h"
+#include "tools/kinora-sim/AppsList.h"
 #include "tools/kinora-sim/Catalogue.h"
 #include "tools/kinora-sim/FaultMode.h"
 #include "tools/kinora-sim/RecordedRequest.h"
@@ -64,6 +65,8 @@ public:
     void changePicture(const std::string& owner);
     void setFault(const std::string& videoId, FaultMode);
     void setGlobalFault(FaultMode);
+    // How the list of the maker's other applications answers (back to the list on reset).
+    void setAppsListAnswer(AppsListAnswer);
     // Clears every fault and releases every held stream.
     void clearFaults();
     // Held streams (FaultMode::holdingAfter): lets the video's streams that wait at their

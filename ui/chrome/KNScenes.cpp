@@ -5,6 +5,7 @@
 #include "ui/chrome/KNTabBarController.h"
 #include "ui/chrome/YCAdsDisplayViewController.h"
 #include "ui/chrome/YCLoadingViewController.h"
+#include "ui/chrome/YCMoreViewController.h"
 #include "ui/chrome/YCRegionSelectionViewController.h"
 #include "ui/chrome/YCSplashViewController.h"
 
@@ -24,6 +25,7 @@ void KNScenes::registerScenes()
         Storyboard::registerScene(storyboard, "YCRegionSelectionViewController", [] { return std::make_shared<YCRegionSelectionViewController>(); });
         Storyboard::registerScene(storyboard, "YCLoadingViewController", [] { return std::make_shared<YCLoadingViewController>(); });
         Storyboard::registerScene(storyboard, "YCAdsDisplayViewController", [] { return std::make_shared<YCAdsDisplayViewController>(); });
+        Storyboard::registerScene(storyboard, YCMoreViewController::kStoryboardIdentifier, [] { return std::make_shared<YCMoreViewController>(); });
     }
     // The main storyboards open on the splash, over which start-up presents the tab bar.
     for (const char* storyboard : { kMainStoryboardPhone, kMainStoryboardPad }) {

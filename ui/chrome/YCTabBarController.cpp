@@ -5,10 +5,12 @@
 #include "core/PreferenceKeys.h"
 #include "core/Preferences.h"
 #include "core/YCApplication.h"
+#include "core/YCLanguageTable.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "playback/YCPlayback.h"
+#include "ui/chrome/KNScenes.h"
 #include "ui/chrome/YCMoreViewController.h"
 #include "ui/chrome/YCNavigationController.h"
 #include "ui/chrome/YCTabIcons.h"
@@ -34,6 +36,20 @@ void YCTabBarController::viewDidLoad()
 {
     TabBarController::viewDidLoad();
     arrangeTabs();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_localeObserver = platform::NotificationCenter::defaultCenter().addObserver(YCAppDelegateLocaleChangedNotification, [weak](const platform::Notification&) {
+        if (auto self = std::static_pointer_cast<YCTabBarController>(weak.lock()))
+            self->retitleTabs();
+    });
+}
+
+void YCTabBarController::retitleTabs()
+{
+    for (const auto& [weakItem, key] : m_titleKeys)
+        if (auto item = weakItem.lock())
+            item->setTitle(localized(key));
+    if (m_moreViewController)
+        m_moreViewController->reloadPages();
 }
 
 void YCTabBarController::arrangeTabs()
@@ -42,9 +58,14 @@ void YCTabBarController::arrangeTabs()
     willReorganizeMoreViewController();
     const int limit = tabLimit();
 
-    m_moreViewController = std::make_shared<YCMoreViewController>();
+    m_moreViewController = std::dynamic_pointer_cast<YCMoreViewController>(
+        KNScenes::commonStoryboard()->instantiateViewControllerWithIdentifier(YCMoreViewController::kStoryboardIdentifier));
+    if (!m_moreViewController)
+        m_moreViewController = std::make_shared<YCMoreViewController>();
     auto moreNavigation = std::make_shared<YCNavigationController>(m_moreViewController);
     moreNavigation->setTabBarItem(std::make_shared<TabBarItem>(localized("More"), YCTabIcons::imageNamed("more")));
+    m_titleKeys.clear();
+    m_titleKeys.emplace_back(moreNavigation->tabBarItem(), "More");
     m_moreNavigationController = moreNavigation;
     std::weak_ptr<ViewController> weak = weak_from_this();
     m_moreViewController->setNowPlayingAction([weak] {
@@ -57,7 +78,9 @@ void YCTabBarController::arrangeTabs()
     for (const auto& tab : viewControllers()) {
         const auto item = tab->tabBarItem();
         // The titles the tabs are made with are localization keys.
-        item->setTitle(localized(item->title()));
+        const std::string key = item->title();
+        m_titleKeys.emplace_back(item, key);
+        item->setTitle(localized(key));
         if (static_cast<int>(kept.size()) < limit) {
             kept.push_back(tab);
             continue;
@@ -67,6 +90,7 @@ void YCTabBarController::arrangeTabs()
             const auto page = navigation->topViewController();
             page->tabBarItem()->setImage(item->image());
             page->tabBarItem()->setTitle(item->title());
+            m_titleKeys.emplace_back(page->tabBarItem(), key);
             overflow.push_back(page);
         } else {
             overflow.push_back(tab);

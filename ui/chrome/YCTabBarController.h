@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarControllerDelegate.h"
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kinora {
@@ -59,6 +61,10 @@ public:
     virtual void willReorganizeMoreViewController() {}
     virtual void didReorganizeMoreViewController() {}
 
+    // Titles the tabs and the "More" pages again in the interface language (after a
+    // change of language).
+    void retitleTabs();
+
     // The stored answer to the review question.
     bool hasReviewed() const;
     int tabChangeCount() const { return m_tabChangeCount; }
@@ -83,6 +89,9 @@ private:
     Pointer m_playerViewController;
     Pointer m_playerPlaceHolderViewController;
     int m_tabChangeCount { 0 };
+    // The tab items and the localization keys of their titles.
+    std::vector<std::pair<std::weak_ptr<platform::ui::TabBarItem>, std::string>> m_titleKeys;
+    platform::ObserverToken m_localeObserver;
 };
 
 } // namespace kinora

@@ -19,6 +19,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "ui/chrome/YCApplicationHooks.h"
 #include "ui/chrome/KNRoutes.h"
 #include "ui/chrome/KNScenes.h"
 #include "ui/chrome/KNTabBarController.h"
@@ -282,6 +283,8 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
         return context.fail(shell.error().localizedDescription());
     SdlWindowShell* openShell = shell->get();
     auto lifecycle = std::make_shared<KNWindowLifecycle>([openShell] { openShell->close(); });
+    // Restarting for a new language ends the window as closing it does, without asking.
+    YCApplicationHooks::shared().terminate = [openShell] { openShell->close(); };
     (*shell)->setDelegate(lifecycle);
     {
         // A logout, `systemctl stop` or Ctrl-C in the terminal ends the window at once, in
@@ -291,6 +294,7 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
         const platform::cli::InterruptSignal terminate([openShell] { openShell->close(); });
         (*shell)->run();
     }
+    YCApplicationHooks::shared().terminate = nullptr;
     // The handoff goes before the application it hands links to.
     if (handoff)
         handoff->reset();
@@ -304,7 +308,7 @@ void registerUiCommands(platform::cli::CommandRegistry& registry)
     auto* ui = registry.addCommand("ui", "Open the application in a window, optionally on a screen (needs a display)",
         [uiOptions](CommandContext& context) { return openApplicationWindow(context, *uiOptions); });
     ui->add_option("--device", uiOptions->device, "phone or tablet (default: tablet)")->check(CLI::IsMember({ "phone", "tablet" }));
-    ui->add_option("ROUTE", uiOptions->route, "Where to open: main, settings, more, or a tab (featured, account, search, downloads, playlists, history)");
+    ui->add_option("ROUTE", uiOptions->route, "Where to open: main, settings (settings/general, settings/playback, settings/cache, faq), more, or a tab (featured, account, search, downloads, playlists, history)");
 
     auto openOptions = std::make_shared<WindowOptions>();
     auto* open = registry.addCommand("open", "Open a video link in the window; a window already running takes it (`kinora URL` does the same)",
@@ -321,7 +325,7 @@ void registerUiCommands(platform::cli::CommandRegistry& registry)
         [shotOptions](CommandContext& context) { return snapshot(context, *shotOptions); });
     shot->add_option("--device", shotOptions->device, "phone or tablet (default: tablet)")->check(CLI::IsMember({ "phone", "tablet" }));
     shot->add_option("--size", shotOptions->size, "The window's size in points instead of the device's")->option_text("WxH");
-    shot->add_option("SCREEN", shotOptions->screen, "A route (main, settings, more, a tab) or a scene identifier, e.g. KNSettingsPlaybackViewController")->required();
+    shot->add_option("SCREEN", shotOptions->screen, "A route (main, settings, settings/cache, faq, more, a tab...) or a scene identifier, e.g. KNSettingsPlaybackViewController")->required();
     shot->add_option("--out", shotOptions->out, "The PNG file to write")->option_text("FILE");
     shot->add_option("--timeout", shotOptions->timeoutSeconds, "How long to wait for the screen's loads (default 30)")->option_text("SECONDS")->check(CLI::Range(1, 3600));
     shot->add_flag("--tree", shotOptions->tree, "Print the visible view tree (class, identifier, text, frame)");

@@ -13,17 +13,22 @@ std::shared_ptr<TableView> YCSettingsTableStyle::makeTable(Rect frame)
     table->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     table->setBackgroundColor(YCPalette::backgroundColor());
     table->setSeparatorColor(YCPalette::seperatorColor());
-    table->registerClass([](const std::string& id) {
+    const auto detailCell = [](const std::string& id) {
         auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1, id);
         cell->textLabel()->setFont(Font("HelveticaNeue-Medium", 15));
         cell->textLabel()->setTextColor(YCPalette::darkTextColor());
         cell->setBackgroundColor(YCPalette::groupedCellBackgroundColor());
         cell->setSelectionStyle(TableViewCellSelectionStyle::Gray);
-        return cell;
-    }, "DetailCell");
+        return std::static_pointer_cast<TableViewCell>(cell);
+    };
+    table->registerClass(detailCell, "DetailCell");
+    table->registerClass(detailCell, "PickerCell");
     table->registerClass([](const std::string& id) {
         auto cell = std::make_shared<YCSettingSwitchCell>(id);
         cell->textLabel()->setFont(Font("HelveticaNeue-Medium", 15));
+        // Longer titles (German) shrink beside the switch rather than lose their end.
+        cell->textLabel()->setAdjustsFontSizeToFitWidth(true);
+        cell->textLabel()->setMinimumFontSize(11);
         cell->textLabel()->setTextColor(YCPalette::darkTextColor());
         cell->setBackgroundColor(YCPalette::groupedCellBackgroundColor());
         return cell;

@@ -140,7 +140,7 @@ TEST_P(UiCommandsUsageTest, RefusesWithOneLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, UiCommandsUsageTest,
-    ::testing::Values(UsageCase { "UnknownRouteListsTheKnown", { "snapshot", "nowhere", "--out", "x.png" }, 2, "(routes: account, categories, category:CODE, channel:USER, downloads, featured, feed:PATH, finished, folder:NAME, history, main, more" },
+    ::testing::Values(UsageCase { "UnknownRouteListsTheKnown", { "snapshot", "nowhere", "--out", "x.png" }, 2, "(routes: account, categories, category:CODE, channel:USER, downloads, faq, featured, feed:PATH, finished, folder:NAME, history, main, more" },
         UsageCase { "BadSize", { "snapshot", "main", "--size", "big", "--out", "x.png" }, 2, "--size must be WIDTHxHEIGHT" },
         UsageCase { "NoPlaceForThePicture", { "snapshot", "main" }, 2, "--out FILE.png" },
         UsageCase { "UiOnAnUnknownRoute", { "ui", "nowhere" }, 2, "no screen named nowhere" },
