@@ -122,6 +122,9 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return Error(kSdlWindowShellDomain, 1, std::string("The display could not be opened: ") + SDL_GetError());
     std::unique_ptr<SdlWindowShell> shell(new SdlWindowShell(window));
+    // The frame's name for assistive technologies.
+    if (window->accessibilityLabel().empty())
+        window->setAccessibilityLabel(title);
     const Rect bounds = window->bounds();
     const double units = unitsPerPoint();
     shell->m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(std::lround(bounds.width() * units)),
@@ -161,6 +164,7 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     clipboard->write = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     Pasteboard::generalPasteboard().setSystemClipboard(clipboard);
     shell->syncSize();
+    shell->syncPosition();
     SDL_StartTextInput();
     // Video goes in textures of its own, under the window's image.
     VideoView::setCompositedByShell(true);
@@ -201,6 +205,16 @@ void SdlWindowShell::setTextInputRect(Rect r)
     SDL_Rect rect { static_cast<int>(r.x() * units), static_cast<int>(r.y() * units), std::max(1, static_cast<int>(r.width() * units)),
         std::max(1, static_cast<int>(r.height() * units)) };
     SDL_SetTextInputRect(&rect);
+}
+
+void SdlWindowShell::syncPosition()
+{
+    // For the accessibility tree's screen coordinates.
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(m_sdlWindow, &x, &y);
+    const double units = unitsPerPoint();
+    m_window->setScreenOrigin({ x / units, y / units });
 }
 
 void SdlWindowShell::syncSize()
@@ -282,6 +296,9 @@ void SdlWindowShell::dispatch(const SDL_Event& sdl)
         switch (sdl.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             syncSize();
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            syncPosition();
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             event.type = Type::FocusLost;

@@ -50,6 +50,7 @@ private:
     bool waitForEvents();
     void dispatch(const SDL_Event&);
     void syncSize();
+    void syncPosition();
     void redraw();
     void ensureTexture();
     // Uploads the pictures of the window's video views that changed; true if any did or

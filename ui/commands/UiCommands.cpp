@@ -13,6 +13,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/AccessibilityBridge.h"
 #include "platform/ui/SdlWindowShell.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
@@ -274,6 +275,9 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
     if (!shell)
         return context.fail(shell.error().localizedDescription());
     SdlWindowShell* openShell = shell->get();
+    // Screen readers and desktop automation see the window's views when the desktop's
+    // accessibility bus is on; otherwise nothing of it starts.
+    auto accessibility = platform::ui::AccessibilityBridge::startIfWanted(window, "kinora");
     auto lifecycle = std::make_shared<KNWindowLifecycle>([openShell] { openShell->close(); });
     (*shell)->setDelegate(lifecycle);
     {
@@ -284,6 +288,7 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
         const platform::cli::InterruptSignal terminate([openShell] { openShell->close(); });
         (*shell)->run();
     }
+    accessibility.reset();
     // The handoff goes before the application it hands links to.
     if (handoff)
         handoff->reset();
