@@ -85,15 +85,25 @@ AtkObject* AccessibilityBridge::accessibleFor(const std::shared_ptr<View>& view)
         return nullptr;
     if (AtkObject* existing = existingAccessible(view.get()))
         return existing;
-    AtkObject* object = AtkViewAccessible::create(*this, view, view->accessibilityDescription());
+    AccessibilityDescription description = view->accessibilityDescription();
+    AtkObject* object = AtkViewAccessible::create(*this, view, description);
+    // What it is now is what the asker learns; changes from here on are announced.
+    auto* link = AtkViewAccessible::linkOf(object);
+    link->last = std::move(description);
+    link->described = true;
     m_objects.emplace(view.get(), object);
     return object;
 }
 
 std::vector<std::shared_ptr<View>> AccessibilityBridge::exposedChildren(const View& view)
 {
+    return exposedChildren(view, view.accessibilityDescription());
+}
+
+std::vector<std::shared_ptr<View>> AccessibilityBridge::exposedChildren(const View& view, const AccessibilityDescription& description)
+{
     std::vector<std::shared_ptr<View>> children;
-    if (view.accessibilityDescription().childrenHidden)
+    if (description.childrenHidden)
         return children;
     for (const auto& child : view.subviews())
         if (!child->isHidden())
@@ -180,10 +190,10 @@ void AccessibilityBridge::announceDifferences(AtkObject* object, const Accessibi
     }
 }
 
-void AccessibilityBridge::updateChildren(AtkObject* object, AccessibleViewLink& link, const View& view)
+void AccessibilityBridge::updateChildren(AtkObject* object, AccessibleViewLink& link, const View& view, const AccessibilityDescription& description)
 {
     std::vector<AtkObject*> now;
-    for (const auto& child : exposedChildren(view))
+    for (const auto& child : exposedChildren(view, description))
         now.push_back(accessibleFor(child));
     std::vector<AtkObject*> before = std::move(link.children);
     link.children.clear();
@@ -239,10 +249,10 @@ void AccessibilityBridge::synchronize()
         AccessibilityDescription now = view->accessibilityDescription();
         if (link->described)
             announceDifferences(object, link->last, now);
+        if (link->childrenKnown)
+            updateChildren(object, *link, *view, now);
         link->last = std::move(now);
         link->described = true;
-        if (link->childrenKnown)
-            updateChildren(object, *link, *view);
     }
     for (AtkObject* object : objects)
         g_object_unref(object);

@@ -48,6 +48,7 @@ public:
     // The subviews an assistive technology sees: shown ones, none of a view whose
     // subviews are parts of it (a button's title).
     static std::vector<std::shared_ptr<View>> exposedChildren(const View&);
+    static std::vector<std::shared_ptr<View>> exposedChildren(const View&, const AccessibilityDescription&);
     // The children of an object as of now; from now on their changes are announced.
     const std::vector<AtkObject*>& childrenOf(AtkObject*);
     // Sends the signals for everything that changed since the last time (normally run a
@@ -59,7 +60,7 @@ public:
 
 private:
     AccessibilityBridge(std::shared_ptr<Window>, std::string applicationName);
-    void updateChildren(AtkObject*, AccessibleViewLink&, const View&);
+    void updateChildren(AtkObject*, AccessibleViewLink&, const View&, const AccessibilityDescription&);
     void announceDifferences(AtkObject*, const AccessibilityDescription& before, const AccessibilityDescription& now);
 
     std::weak_ptr<Window> m_window;

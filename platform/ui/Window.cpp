@@ -490,10 +490,9 @@ bool Window::moveWithArrow(Key key)
         list = std::dynamic_pointer_cast<ScrollView>(v);
     if (!list)
         return false;
-    const Rect from = focus->convertRectToView(focus->bounds(), list.get());
     std::shared_ptr<View> best;
     double bestDistance = 0;
-    std::function<void(const std::shared_ptr<View>&)> visit = [&](const std::shared_ptr<View>& v) {
+    std::function<void(const std::shared_ptr<View>&, Rect)> visit = [&](const std::shared_ptr<View>& v, Rect from) {
         if (v->isHidden())
             return;
         if (v != focus && (dynamic_cast<TableViewCell*>(v.get()) || dynamic_cast<CollectionViewCell*>(v.get())) && isFocusableView(*v)) {
@@ -511,13 +510,22 @@ bool Window::moveWithArrow(Key key)
             return; // rows inside rows are not rows of this list
         }
         for (const auto& child : v->subviews())
-            visit(child);
+            visit(child, from);
     };
-    for (const auto& child : list->subviews())
-        visit(child);
+    auto search = [&] {
+        const Rect from = focus->convertRectToView(focus->bounds(), list.get());
+        for (const auto& child : list->subviews())
+            visit(child, from);
+    };
+    search();
     if (!best) {
-        // At the first or last row on screen: scroll on so the list loads its next rows.
-        return scrollWithKey(key);
+        // The last row on screen: the list scrolls on and makes its next rows.
+        if (!scrollWithKey(key))
+            return false;
+        layoutIfNeeded();
+        search();
+        if (!best)
+            return true;
     }
     setKeyboardFocus(best);
     scrollFocusIntoView(best);
