@@ -105,8 +105,9 @@ std::vector<std::shared_ptr<View>> AccessibilityBridge::exposedChildren(const Vi
     std::vector<std::shared_ptr<View>> children;
     if (description.childrenHidden)
         return children;
+    // Hidden and fully transparent views are not there for anyone.
     for (const auto& child : view.subviews())
-        if (!child->isHidden())
+        if (!child->isHidden() && child->alpha() > 0.01)
             children.push_back(child);
     return children;
 }

@@ -45,8 +45,8 @@ public:
     AtkObject* accessibleFor(const std::shared_ptr<View>&);
     AtkObject* existingAccessible(const View*) const;
     std::size_t objectCount() const { return m_objects.size(); }
-    // The subviews an assistive technology sees: shown ones, none of a view whose
-    // subviews are parts of it (a button's title).
+    // The subviews an assistive technology sees: shown ones (not hidden, not transparent),
+    // none of a view whose subviews are parts of it (a button's title).
     static std::vector<std::shared_ptr<View>> exposedChildren(const View&);
     static std::vector<std::shared_ptr<View>> exposedChildren(const View&, const AccessibilityDescription&);
     // The children of an object as of now; from now on their changes are announced.
