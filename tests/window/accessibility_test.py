@@ -18,7 +18,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, Session, wait_for  # noqa: E402
+from window_test import Failure, Session, measure_idle, wait_for  # noqa: E402
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -183,6 +183,9 @@ def main():
             return None
         kinora = wait_for(application, "the application named kinora on the accessibility bus", limit=A11Y_WAIT)
         print(f"ok: found the application {kinora.name!r} with {kinora.childCount} window(s)")
+        # With the bridge on and a screen reader's client connected, an idle window still sleeps.
+        session.settled("main-read")
+        measure_idle(app.pid, 5.0)
 
         # The tab bar's page tabs, by name.
         def tabs():
