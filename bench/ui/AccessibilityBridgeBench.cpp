@@ -131,9 +131,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     kinora::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // With --benchmark_repetitions the means are compared.
+    auto find = [&](const std::string& name) {
+        auto it = reporter.times.find(name + "_mean");
+        return it != reporter.times.end() ? it : reporter.times.find(name);
+    };
     auto ratio = [&](const char* on, const char* off) {
-        const auto a = reporter.times.find(on);
-        const auto b = reporter.times.find(off);
+        const auto a = find(on);
+        const auto b = find(off);
         if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
             std::printf("%s / %s: %.3fx\n", on, off, a->second / b->second);
     };
