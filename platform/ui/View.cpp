@@ -665,8 +665,18 @@ AccessibilityDescription View::accessibilityDescription() const
     d.set(AccessibilityStateVisible, visible);
     Window* w = window();
     if (w) {
-        d.set(AccessibilityStateShowing, w->isOnScreen(*this) && m_alpha > 0.01);
         const Rect inWindow = convertRectToView(bounds(), nullptr);
+        bool showing = w->isOnScreen(*this) && m_alpha > 0.01;
+        // Scrolled out of its list or clipped away by a parent (a closed drop-down) is not
+        // on show either.
+        if (showing && !inWindow.isEmpty()) {
+            Rect visible = inWindow.intersection(w->bounds());
+            for (auto a = superview(); a && !visible.isEmpty(); a = a->superview())
+                if (a->m_clipsToBounds)
+                    visible = visible.intersection(a->convertRectToView(a->bounds(), nullptr));
+            showing = !visible.isEmpty();
+        }
+        d.set(AccessibilityStateShowing, showing);
         d.bounds = { inWindow.origin + w->screenOrigin(), inWindow.size };
         if (Window::isKeyboardFocusable(*this)) {
             d.set(AccessibilityStateFocusable);

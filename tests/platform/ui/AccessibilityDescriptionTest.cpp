@@ -154,6 +154,16 @@ INSTANTIATE_TEST_SUITE_P(Controls, AccessibilityDescriptionTest,
                 return l;
             },
             AccessibilityRole::Label, "Inside", AccessibilityStateVisible, AccessibilityStateShowing, "" },
+        DescribedCase { "LabelScrolledOutOfItsList",
+            [](View& w) {
+                auto list = placed(w, std::make_shared<ScrollView>(), { 0, 0, 300, 200 });
+                list->setContentSize({ 300, 2000 });
+                auto l = std::make_shared<Label>(Rect { 10, 900, 100, 20 });
+                l->setText("Far down");
+                list->addSubview(l);
+                return l;
+            },
+            AccessibilityRole::Label, "Far down", AccessibilityStateVisible, AccessibilityStateShowing, "" },
         DescribedCase { "TextFieldNamedByPlaceholder",
             [](View& w) {
                 auto f = placed(w, std::make_shared<TextField>());
