@@ -121,9 +121,10 @@ const std::vector<AtkObject*>& AccessibilityBridge::childrenOf(AtkObject* object
     auto view = link->view.lock();
     if (!view)
         return link->children;
-    // What the asker sees now; changes from here on are announced.
+    // What the asker sees now; changes from here on are announced. Whether its subviews
+    // are parts of it belongs to its kind, so the last description answers that.
     std::vector<AtkObject*> now;
-    for (const auto& child : exposedChildren(*view))
+    for (const auto& child : exposedChildren(*view, link->last))
         now.push_back(ATK_OBJECT(g_object_ref(accessibleFor(child))));
     for (AtkObject* old : link->children)
         g_object_unref(old);
