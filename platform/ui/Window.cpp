@@ -379,8 +379,12 @@ std::vector<std::shared_ptr<View>> Window::focusableViews() const
         if (view->isHidden() || view->alpha() <= 0.01 || !view->userInteractionEnabled())
             return;
         const Rect frame = view->convertRectToView(view->bounds(), nullptr);
-        // Rows scrolled out of a list still take the focus (and are scrolled in).
-        if (view->clipsToBounds() && !dynamic_cast<ScrollView*>(view.get()))
+        // Rows scrolled out of a list still take the focus (and are scrolled in), but not
+        // those of a list that is itself out of sight (a closed drop-down).
+        const bool list = dynamic_cast<ScrollView*>(view.get()) != nullptr;
+        if (list && (frame.intersection(visible).width() <= 1 || frame.intersection(visible).height() <= 1))
+            return;
+        if (view->clipsToBounds() && !list)
             visible = visible.intersection(frame);
         if (isFocusableView(*view) && frame.intersection(visible).width() > 1 && frame.intersection(visible).height() > 1)
             found.push_back({ view, frame });
@@ -419,6 +423,20 @@ void Window::moveKeyboardFocus(bool forward)
         next = it == views.begin() ? views.back() : *std::prev(it);
     if (auto responder = firstResponder(); responder && responder != next && !responder->resignFirstResponder())
         return;
+    if (!isOnScreen(*next) || !isFocusableView(*next)) {
+        // Leaving the field changed the screen (a search bar's cancel button went with
+        // its editing): step again from the same place in the new order.
+        const auto again = focusableViews();
+        if (again.empty())
+            return;
+        auto at = std::find(again.begin(), again.end(), current);
+        if (at == again.end())
+            next = forward ? again.front() : again.back();
+        else if (forward)
+            next = std::next(at) == again.end() ? again.front() : *std::next(at);
+        else
+            next = at == again.begin() ? again.back() : *std::prev(at);
+    }
     setKeyboardFocus(next);
     if (next->canBecomeFirstResponder())
         next->becomeFirstResponder();

@@ -220,6 +220,39 @@ TEST_F(KeyboardTest, TabScrollsTheFocusedRowIntoView)
     EXPECT_EQ(list->contentOffset().y, 50);
 }
 
+TEST_F(KeyboardTest, TheRowsOfAListOutOfSightAreNoStops)
+{
+    // A closed drop-down: its list has no height, its rows lie below it.
+    auto dropDown = add<ScrollView>({ 0, 40, 400, 0 }, "drop-down");
+    dropDown->setContentSize({ 400, 200 });
+    auto hiddenRow = std::make_shared<Button>(Rect { 0, 0, 400, 44 });
+    hiddenRow->setAccessibilityIdentifier("hidden row");
+    dropDown->addSubview(hiddenRow);
+    add<Button>({ 10, 100, 100, 40 }, "button");
+    driver->settle();
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "button");
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "button") << "the only stop";
+}
+
+TEST_F(KeyboardTest, TabGoesOnWhenLeavingAFieldTakesAwayTheNextStop)
+{
+    // A search field whose cancel button shows only while it is edited.
+    auto field = add<TextField>({ 10, 10, 200, 30 }, "field");
+    auto cancel = add<Button>({ 220, 10, 80, 30 }, "cancel");
+    add<Button>({ 10, 100, 100, 40 }, "below");
+    cancel->setHidden(true);
+    field->addAction([&](Control&) { cancel->setHidden(false); }, ControlEventEditingDidBegin);
+    field->addAction([&](Control&) { cancel->setHidden(true); }, ControlEventEditingDidEnd);
+    driver->settle();
+    press(Key::Tab);
+    ASSERT_EQ(focused(), "field");
+    ASSERT_FALSE(cancel->isHidden());
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "below") << "not stuck on a button that went";
+}
+
 TEST_F(KeyboardTest, SpacePressesTheFocusedControlButTypesInAField)
 {
     auto button = add<Button>({ 10, 10, 100, 40 }, "button");
