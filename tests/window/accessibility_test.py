@@ -3,7 +3,7 @@
 desktop's accessibility bus of its own: pyatspi finds the application, its tab bar's page tabs
 by name, switches tabs through their actions, reads a featured row's name, presses a button by
 its action, follows the focus through Tab presses, reads an alert's text, and walks from
-start-up to a playing video with the keyboard alone.
+start-up to a playing video with the keyboard alone; Tab walks the search screen past its field.
 
 Usage: accessibility_test.py BUILD_DIR OUTPUT_DIR
 Every wait has a limit: the test fails rather than hangs."""
@@ -218,6 +218,19 @@ def main():
             raise Failure("the Search tab's action did not change the picture")
         dump(pyatspi, kinora, os.path.join(output, "tree-search.txt"))
         print("ok: the Search tab's action switched the screen")
+
+        # Tab walks the search screen: the field, then on past it (its cancel button goes with
+        # its editing) to the kind of result and the filters.
+        stops = []
+        previous = None
+        for _ in range(3):
+            session.press_keys("Tab")
+            node = follow_focus(pyatspi, kinora, previous)
+            previous = identity(node)
+            stops.append((node.getRoleName(), node.name))
+        if stops[0][0] != "entry" or len({stop for stop in stops}) != 3:
+            raise Failure(f"Tab on the search screen went {stops}")
+        print(f"ok: Tab on the search screen went {stops}")
 
         # An alert's text: every tenth change of tab asks for a review in an alert.
         order = ["Featured", "More", "Search"]
