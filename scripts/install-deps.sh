@@ -15,6 +15,7 @@ libsecret-1-dev
 desktop-file-utils appstream librsvg2-bin
 xvfb xdotool x11-apps python3
 libsystemd-dev dbus-daemon libmpv-dev libasound2-dev ffmpeg
+libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi
 "
 
 missing=""

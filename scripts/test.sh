@@ -35,6 +35,12 @@ stage "package"
 python3 tests/window/window_test.py build build/window-test
 stage "window"
 
+# The same window as screen readers see it: a session bus and an accessibility bus of its own,
+# read and driven through AT-SPI (python3-pyatspi); its screenshots and trees stay in
+# build/accessibility-test.
+python3 tests/window/accessibility_test.py build build/accessibility-test
+stage "accessibility"
+
 # The sanitizer tree builds what its tests need: no benchmarks.
 ./scripts/build.sh build-asan -DKINORA_SANITIZE=ON -DKINORA_BUILD_BENCHMARKS=OFF
 stage "sanitizer build"

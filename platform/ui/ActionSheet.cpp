@@ -118,6 +118,7 @@ std::shared_ptr<View> ActionSheet::makeOverlay(Rect screen)
     auto overlay = std::make_shared<Control>(screen);
     overlay->setBackgroundColor(Color::black().withAlpha(popover ? 0.1 : 0.4));
     overlay->setAccessibilityIdentifier("ActionSheet");
+    overlay->setAccessibilityRole(AccessibilityRole::Menu);
     std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(shared_from_this());
     if (popover)
         overlay->addAction([weak](Control&) {

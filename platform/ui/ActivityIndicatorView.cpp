@@ -50,4 +50,10 @@ void ActivityIndicatorView::draw(GraphicsContext& g, Rect) const
     }
 }
 
+void ActivityIndicatorView::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::ProgressBar;
+    d.set(AccessibilityStateBusy, m_animating);
+}
+
 } // namespace platform::ui

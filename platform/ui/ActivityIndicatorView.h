@@ -23,6 +23,9 @@ public:
 
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     ActivityIndicatorViewStyle m_style;
     bool m_animating { false };

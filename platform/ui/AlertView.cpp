@@ -110,6 +110,8 @@ std::shared_ptr<View> AlertView::makeOverlay(Rect screen)
     auto overlay = std::make_shared<View>(screen);
     overlay->setBackgroundColor(Color::black().withAlpha(0.4));
     overlay->setAccessibilityIdentifier("AlertView");
+    overlay->setAccessibilityRole(AccessibilityRole::Alert);
+    overlay->setAccessibilityHint(m_message);
     auto box = std::make_shared<View>();
     box->setBackgroundColor(kBoxColor);
     box->layer().setCornerRadius(10);

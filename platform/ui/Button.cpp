@@ -178,4 +178,12 @@ void Button::draw(GraphicsContext& g, Rect) const
         g.fillEllipse({ b.midX() - 20, b.midY() - 20, 40, 40 }, Color::white(1, 0.4));
 }
 
+void Button::describeAccessibility(AccessibilityDescription& d) const
+{
+    Control::describeAccessibility(d);
+    d.role = AccessibilityRole::PushButton;
+    d.set(AccessibilityStatePressed, selected());
+    d.childrenHidden = true;
+}
+
 } // namespace platform::ui

@@ -62,6 +62,9 @@ public:
     void layoutSubviews() override;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     template<typename T>
     static std::optional<T> lookup(const std::map<unsigned, T>& values, unsigned state);

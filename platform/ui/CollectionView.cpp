@@ -371,4 +371,9 @@ void CollectionView::insertSections(const std::vector<int>& s) { beginBatch(); m
 void CollectionView::deleteSections(const std::vector<int>& s) { beginBatch(); m_pending.deleteSections(s); endBatch(); }
 void CollectionView::reloadSections(const std::vector<int>& s) { beginBatch(); m_pending.reloadSections(s); endBatch(); }
 
+void CollectionView::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::List;
+}
+
 } // namespace platform::ui

@@ -79,6 +79,9 @@ public:
 protected:
     void contentOffsetDidChange() override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     void prepareLayout();
     void layoutCells();

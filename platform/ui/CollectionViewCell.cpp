@@ -78,4 +78,13 @@ void CollectionViewCell::layoutSubviews()
         m_selectedBackgroundView->setFrame(b);
 }
 
+void CollectionViewCell::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::ListItem;
+    if (d.name.empty())
+        d.name = accessibilityTextOfSubviews();
+    d.set(AccessibilityStateSelectable);
+    d.set(AccessibilityStateSelected, m_selected);
+}
+
 } // namespace platform::ui

@@ -28,6 +28,9 @@ public:
     void prepareForReuse() override;
     void layoutSubviews() override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     void updateBackgrounds();
 

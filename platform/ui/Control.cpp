@@ -145,4 +145,9 @@ void Control::touchesCancelled(const Touch&)
     sendActionsForControlEvents(ControlEventTouchCancel);
 }
 
+void Control::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.set(AccessibilityStateEnabled, m_enabled);
+}
+
 } // namespace platform::ui

@@ -90,6 +90,7 @@ public:
     void touchesCancelled(const Touch&) override;
 
 protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
     // Hooks for subclasses; return false from beginTracking to ignore the touch.
     virtual bool beginTracking(const Touch&) { return true; }
     virtual bool continueTracking(const Touch&) { return true; }

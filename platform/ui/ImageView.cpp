@@ -56,4 +56,9 @@ void ImageView::draw(GraphicsContext& g, Rect) const
         g.drawImage(*image, bounds(), contentMode());
 }
 
+void ImageView::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::Image;
+}
+
 } // namespace platform::ui

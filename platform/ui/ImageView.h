@@ -25,6 +25,9 @@ public:
     Size sizeThatFits(Size) const override;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     Image::Pointer m_image;
     Image::Pointer m_highlightedImage;

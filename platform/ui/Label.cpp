@@ -112,4 +112,11 @@ void Label::draw(GraphicsContext& g, Rect) const
     g.drawText(m_text, font, color, b, m_textAlignment, m_numberOfLines, m_lineBreakMode);
 }
 
+void Label::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::Label;
+    d.set(AccessibilityStateEnabled, m_enabled);
+    d.text = AccessibilityDescription::Text { m_text, 0, 0, 0 };
+}
+
 } // namespace platform::ui

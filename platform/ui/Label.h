@@ -47,6 +47,9 @@ public:
     Size sizeThatFits(Size) const override;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     std::string m_text;
     Font m_font { Font::systemFontOfSize(17) };

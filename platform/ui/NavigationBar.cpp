@@ -180,4 +180,11 @@ void NavigationBar::draw(GraphicsContext& g, Rect) const
     g.fillRect({ 0, b.maxY() - 1, b.width(), 1 }, Color::black().withAlpha(0.5));
 }
 
+void NavigationBar::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::ToolBar;
+    if (d.name.empty() && topItem())
+        d.name = topItem()->title();
+}
+
 } // namespace platform::ui

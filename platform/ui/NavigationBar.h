@@ -46,6 +46,9 @@ public:
     void layoutSubviews() override;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     void rebuild();
     void watch();

@@ -50,4 +50,10 @@ void NumberBadgeView::draw(GraphicsContext& g, Rect) const
     g.drawText(std::to_string(m_value), m_font, m_textColor, badge, TextAlignment::Center);
 }
 
+void NumberBadgeView::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::Label;
+    d.text = AccessibilityDescription::Text { accessibilityLabel(), 0, 0, 0 };
+}
+
 } // namespace platform::ui

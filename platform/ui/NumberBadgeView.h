@@ -28,6 +28,9 @@ public:
     Size badgeSize() const;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     void updateHidden();
 

@@ -26,4 +26,10 @@ void ProgressView::draw(GraphicsContext& g, Rect) const
         g.fillRoundedRect({ 0, 0, b.width() * m_progress, b.height() }, b.height() / 2, m_progressTint);
 }
 
+void ProgressView::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::ProgressBar;
+    d.value = AccessibilityDescription::Value { m_progress, 0, 1 };
+}
+
 } // namespace platform::ui

@@ -18,6 +18,9 @@ public:
 
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     double m_progress { 0 };
     Color m_progressTint { Color::systemBlue() };

@@ -426,4 +426,9 @@ void RefreshControl::draw(GraphicsContext& g, Rect) const
         g.fillEllipse(dot, m_tint.withAlpha(0.6));
 }
 
+void ScrollView::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::ScrollPane;
+}
+
 } // namespace platform::ui

@@ -90,6 +90,9 @@ protected:
     // Subclasses hear every change of offset (tables lay out their rows).
     virtual void contentOffsetDidChange();
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     void handlePan(PanGestureRecognizer&);
     void glideTo(Point target, double seconds, bool fromDeceleration);

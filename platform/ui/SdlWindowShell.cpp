@@ -150,6 +150,9 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return Error(kSdlWindowShellDomain, 1, std::string("The display could not be opened: ") + SDL_GetError());
     std::unique_ptr<SdlWindowShell> shell(new SdlWindowShell(window));
+    // The frame's name for assistive technologies.
+    if (window->accessibilityLabel().empty())
+        window->setAccessibilityLabel(title);
     const Rect bounds = window->bounds();
     const double units = unitsPerPoint();
     shell->m_sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(std::lround(bounds.width() * units)),
@@ -187,6 +190,7 @@ Result<std::unique_ptr<SdlWindowShell>> SdlWindowShell::open(std::shared_ptr<Win
     clipboard->write = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     Pasteboard::generalPasteboard().setSystemClipboard(clipboard);
     shell->syncSize();
+    shell->syncPosition();
     SDL_StartTextInput();
     // Video goes in textures of its own, under the window's image.
     VideoView::setCompositedByShell(true);
@@ -253,6 +257,16 @@ void SdlWindowShell::setFullscreen(bool fullscreen)
         SDL_SetWindowSize(m_sdlWindow, geometry[2], geometry[3]);
         SDL_SetWindowPosition(m_sdlWindow, geometry[0], geometry[1]);
     }
+}
+
+void SdlWindowShell::syncPosition()
+{
+    // For the accessibility tree's screen coordinates.
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(m_sdlWindow, &x, &y);
+    const double units = unitsPerPoint();
+    m_window->setScreenOrigin({ x / units, y / units });
 }
 
 void SdlWindowShell::syncSize()
@@ -334,6 +348,9 @@ void SdlWindowShell::dispatch(const SDL_Event& sdl)
         switch (sdl.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             syncSize();
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            syncPosition();
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             event.type = Type::FocusLost;

@@ -53,6 +53,7 @@ private:
     void dispatch(const SDL_Event&);
     void syncSize();
     void setFullscreen(bool);
+    void syncPosition();
     void redraw();
     void ensureTexture();
     // Uploads the pictures of the window's video views that changed; true if any did or

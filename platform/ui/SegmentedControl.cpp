@@ -231,4 +231,28 @@ void SegmentedControl::draw(GraphicsContext& g, Rect) const
     }
 }
 
+void SegmentedControl::describeAccessibility(AccessibilityDescription& d) const
+{
+    Control::describeAccessibility(d);
+    d.role = AccessibilityRole::PageTabList;
+    if (d.name.empty() && m_selectedSegmentIndex >= 0)
+        d.name = titleForSegmentAtIndex(m_selectedSegmentIndex);
+    d.value = AccessibilityDescription::Value { double(m_selectedSegmentIndex), 0, double(std::max(0, numberOfSegments() - 1)) };
+    d.action.clear();
+    d.childrenHidden = true;
+}
+
+bool SegmentedControl::accessibilitySetValue(double value)
+{
+    const int segment = static_cast<int>(std::lround(value));
+    if (!enabled() || segment < 0 || segment >= numberOfSegments() || !isEnabledForSegmentAtIndex(segment))
+        return false;
+    if (segment != m_selectedSegmentIndex) {
+        setSelectedSegmentIndex(segment);
+        refreshLabels();
+        sendActionsForControlEvents(ControlEventValueChanged);
+    }
+    return true;
+}
+
 } // namespace platform::ui

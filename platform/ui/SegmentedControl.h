@@ -60,6 +60,12 @@ protected:
     bool beginTracking(const Touch&) override;
     void endTracking(const Touch&) override;
 
+public:
+    bool accessibilitySetValue(double) override;
+
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     struct Segment {
         std::string title;

@@ -86,4 +86,24 @@ void Slider::draw(GraphicsContext& g, Rect) const
     }
 }
 
+void Slider::describeAccessibility(AccessibilityDescription& d) const
+{
+    Control::describeAccessibility(d);
+    d.role = AccessibilityRole::Slider;
+    d.value = AccessibilityDescription::Value { m_value, m_minimum, m_maximum };
+    d.action.clear();
+    d.childrenHidden = true;
+}
+
+bool Slider::accessibilitySetValue(double value)
+{
+    if (!enabled())
+        return false;
+    const double old = m_value;
+    setValue(value);
+    if (m_value != old)
+        sendActionsForControlEvents(ControlEventValueChanged);
+    return true;
+}
+
 } // namespace platform::ui

@@ -39,6 +39,12 @@ protected:
     // The value under a point of the track, for subclasses that scale the motion.
     double valueForLocation(Point) const;
 
+public:
+    bool accessibilitySetValue(double) override;
+
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     double m_value { 0 };
     double m_minimum { 0 };

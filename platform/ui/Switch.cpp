@@ -46,4 +46,16 @@ void Switch::draw(GraphicsContext& g, Rect) const
     g.strokeRoundedRect(knob.insetBy(1, 1), r - 1, Color::white(0.55), 1);
 }
 
+void Switch::describeAccessibility(AccessibilityDescription& d) const
+{
+    Control::describeAccessibility(d);
+    d.role = AccessibilityRole::ToggleButton;
+    // Its name is what a screen calls it; "ON" and "OFF" are its state, not its name.
+    d.name = View::accessibilityLabel();
+    d.set(AccessibilityStateCheckable);
+    d.set(AccessibilityStateChecked, m_on);
+    d.set(AccessibilityStatePressed, m_on);
+    d.action = "toggle";
+}
+
 } // namespace platform::ui

@@ -24,6 +24,9 @@ public:
 protected:
     void endTracking(const Touch&) override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     bool m_on { false };
     Color m_onTintColor;

@@ -153,4 +153,17 @@ void TabBarButton::draw(GraphicsContext& g, Rect) const
     }
 }
 
+void TabBar::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::PageTabList;
+}
+
+void TabBarButton::describeAccessibility(AccessibilityDescription& d) const
+{
+    Control::describeAccessibility(d);
+    d.role = AccessibilityRole::PageTab;
+    d.set(AccessibilityStateSelectable);
+    d.set(AccessibilityStateSelected, m_bar.selectedItem() == m_item);
+}
+
 } // namespace platform::ui

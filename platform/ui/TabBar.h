@@ -38,6 +38,9 @@ public:
     void layoutSubviews() override;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     friend class TabBarButton;
     std::vector<std::shared_ptr<TabBarItem>> m_items;

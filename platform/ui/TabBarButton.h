@@ -18,6 +18,9 @@ public:
     std::string accessibilityLabel() const override;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     std::shared_ptr<TabBarItem> m_item;
     TabBar& m_bar; // the bar owns its buttons and outlives them

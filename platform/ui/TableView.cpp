@@ -1004,4 +1004,10 @@ void TableView::reloadSections(const std::vector<int>& sections, TableViewRowAni
     endUpdates();
 }
 
+void TableView::describeAccessibility(AccessibilityDescription& d) const
+{
+    // Only the rows that exist are its children: cells are reused as it scrolls.
+    d.role = AccessibilityRole::List;
+}
+
 } // namespace platform::ui

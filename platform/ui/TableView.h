@@ -135,6 +135,9 @@ public:
 protected:
     void contentOffsetDidChange() override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     struct SectionGeometry {
         double top { 0 };

@@ -391,4 +391,14 @@ void TableViewCell::draw(GraphicsContext& g, Rect) const
 
 std::string TableViewCell::accessibilityLabel() const { return View::accessibilityLabel(); }
 
+void TableViewCell::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::ListItem;
+    // A row without a label of its own is named by what it shows (a video's title first).
+    if (d.name.empty())
+        d.name = accessibilityTextOfSubviews();
+    d.set(AccessibilityStateSelectable);
+    d.set(AccessibilityStateSelected, m_selected);
+}
+
 } // namespace platform::ui

@@ -91,6 +91,9 @@ protected:
     // Lays out image and labels inside the content view by style.
     virtual void layoutContent();
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     void updateHighlightOfSubviews();
     void updateAccessoryButton();

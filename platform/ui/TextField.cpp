@@ -386,4 +386,27 @@ void TextField::draw(GraphicsContext& g, Rect) const
         g.fillRect(caretRect(), tintColor());
 }
 
+void TextField::describeAccessibility(AccessibilityDescription& d) const
+{
+    Control::describeAccessibility(d);
+    d.role = m_secureTextEntry ? AccessibilityRole::PasswordText : AccessibilityRole::Entry;
+    // The name says what to type; the text is the value, read as text.
+    d.name = View::accessibilityLabel().empty() ? m_placeholder : View::accessibilityLabel();
+    d.set(AccessibilityStateEditable, enabled());
+    AccessibilityDescription::Text text;
+    if (m_secureTextEntry) {
+        text.text = displayText();
+        text.caret = text.selectionStart = text.selectionEnd = text.text.size();
+    } else {
+        text.text = m_text;
+        const TextRange selection = selectedRange();
+        text.caret = caretOffset();
+        text.selectionStart = selection.location;
+        text.selectionEnd = selection.location + selection.length;
+    }
+    d.text = std::move(text);
+    d.action = "activate";
+    d.childrenHidden = true;
+}
+
 } // namespace platform::ui

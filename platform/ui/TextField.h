@@ -108,6 +108,9 @@ protected:
     bool replaceTextRange(TextRange range, const std::string& replacement) override { return replaceRange(range, replacement); }
     void selectionDidChange() override { setNeedsDisplay(); }
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     bool sideViewVisible(TextFieldViewMode) const;
     // What is drawn while editing: the text with the preedit text at the caret.

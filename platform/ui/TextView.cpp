@@ -173,4 +173,17 @@ void TextView::draw(GraphicsContext& g, Rect) const
         g.fillRect(caretRect(), tintColor());
 }
 
+void TextView::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::Entry;
+    d.name = View::accessibilityLabel();
+    d.set(AccessibilityStateEditable, m_editable);
+    d.set(AccessibilityStateMultiLine);
+    const TextRange selection = selectedRange();
+    d.text = AccessibilityDescription::Text { editableText(), caretOffset(), selection.location, selection.location + selection.length };
+    if (m_editable)
+        d.action = "activate";
+    d.childrenHidden = true;
+}
+
 } // namespace platform::ui

@@ -53,6 +53,9 @@ protected:
     std::size_t lineEnd(std::size_t) const override;
     void selectionDidChange() override { setNeedsDisplay(); }
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     bool replace(TextRange, const std::string&);
     Rect textArea() const;

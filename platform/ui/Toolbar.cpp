@@ -69,4 +69,9 @@ void Toolbar::draw(GraphicsContext& g, Rect) const
     g.fillRect({ 0, 0, b.width(), 1 }, Color::black().withAlpha(0.4));
 }
 
+void Toolbar::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::ToolBar;
+}
+
 } // namespace platform::ui

@@ -29,6 +29,9 @@ public:
     void layoutSubviews() override;
     void draw(GraphicsContext&, Rect dirty) const override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     std::vector<std::shared_ptr<BarButtonItem>> m_items;
     std::vector<std::shared_ptr<View>> m_itemViews;

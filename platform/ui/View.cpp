@@ -1,12 +1,15 @@
 #include "platform/ui/View.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AccessibilityObserver.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace platform::ui {
 
@@ -47,7 +50,11 @@ View::View(Rect frame)
 {
 }
 
-View::~View() = default;
+View::~View()
+{
+    if (auto* observer = AccessibilityObserver::installed())
+        observer->viewWillBeDestroyed(*this);
+}
 
 // Geometry ----------------------------------------------------------------------------
 
@@ -638,6 +645,85 @@ void View::performWithoutAnimation(const std::function<void()>& block)
 }
 
 int View::activeAnimationCount() { return g_activeAnimations; }
+
+// Accessibility ------------------------------------------------------------------------
+
+namespace {
+AccessibilityObserver* g_accessibilityObserver = nullptr;
+}
+
+AccessibilityObserver* AccessibilityObserver::installed() { return g_accessibilityObserver; }
+void AccessibilityObserver::install(AccessibilityObserver* observer) { g_accessibilityObserver = observer; }
+
+AccessibilityDescription View::accessibilityDescription() const
+{
+    AccessibilityDescription d;
+    d.name = accessibilityLabel();
+    d.description = m_accessibilityHint;
+    d.set(AccessibilityStateEnabled);
+    const bool visible = !m_hidden && m_alpha > 0.01;
+    d.set(AccessibilityStateVisible, visible);
+    Window* w = window();
+    if (w) {
+        const Rect inWindow = convertRectToView(bounds(), nullptr);
+        bool showing = w->isOnScreen(*this) && m_alpha > 0.01;
+        // Scrolled out of its list or clipped away by a parent (a closed drop-down) is not
+        // on show either.
+        if (showing && !inWindow.isEmpty()) {
+            Rect visible = inWindow.intersection(w->bounds());
+            for (auto a = superview(); a && !visible.isEmpty(); a = a->superview())
+                if (a->m_clipsToBounds)
+                    visible = visible.intersection(a->convertRectToView(a->bounds(), nullptr));
+            showing = !visible.isEmpty();
+        }
+        d.set(AccessibilityStateShowing, showing);
+        d.bounds = { inWindow.origin + w->screenOrigin(), inWindow.size };
+        if (Window::isKeyboardFocusable(*this)) {
+            d.set(AccessibilityStateFocusable);
+            auto focus = w->keyboardFocus();
+            auto responder = w->firstResponder();
+            d.set(AccessibilityStateFocused, focus.get() == this || responder.get() == this);
+            if (d.action.empty())
+                d.action = "click";
+        }
+    }
+    describeAccessibility(d);
+    if (m_accessibilityRole)
+        d.role = *m_accessibilityRole;
+    // A dialog without a name of its own is called by its first text (its title).
+    if (d.name.empty() && (d.role == AccessibilityRole::Alert || d.role == AccessibilityRole::Dialog || d.role == AccessibilityRole::Menu)) {
+        const std::string texts = accessibilityTextOfSubviews();
+        d.name = texts.substr(0, texts.find(", "));
+    }
+    return d;
+}
+
+std::string View::accessibilityTextOfSubviews() const
+{
+    std::string joined;
+    std::function<void(const View&)> visit = [&](const View& view) {
+        for (const auto& child : view.m_subviews) {
+            if (child->m_hidden || child->m_alpha <= 0.01)
+                continue;
+            if (auto* label = dynamic_cast<const Label*>(child.get()); label && !label->text().empty()) {
+                if (!joined.empty())
+                    joined += ", ";
+                joined += label->text();
+            }
+            visit(*child);
+        }
+    };
+    visit(*this);
+    return joined;
+}
+
+bool View::accessibilityActivate()
+{
+    Window* w = window();
+    if (!w || !w->isOnScreen(*this))
+        return false;
+    return w->activateView(std::const_pointer_cast<View>(shared_from_this()));
+}
 
 // Layer --------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/AccessibilityDescription.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Layer.h"
@@ -95,6 +96,21 @@ public:
     virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
 
+    // Accessibility: what the view is to an assistive technology, built now. The toolkit's
+    // views describe themselves; a screen sets a role, label or hint where a picture
+    // carries the meaning (a thumbnail's title, an icon button's purpose).
+    AccessibilityDescription accessibilityDescription() const;
+    void setAccessibilityRole(AccessibilityRole role) { m_accessibilityRole = role; }
+    const std::string& accessibilityHint() const { return m_accessibilityHint; }
+    void setAccessibilityHint(std::string hint) { m_accessibilityHint = std::move(hint); }
+    // Performs the view's action the way a tap or the Return key would (scrolled into
+    // view first); false when it has none or is not on screen.
+    virtual bool accessibilityActivate();
+    // The texts of the labels inside, in tree order, joined by ", " (a row's name).
+    std::string accessibilityTextOfSubviews() const;
+    // Sets a slider's or a segmented control's value as a drag or an arrow key would.
+    virtual bool accessibilitySetValue(double) { return false; }
+
     // The tree.
     std::shared_ptr<View> superview() const { return m_superview.lock(); }
     const std::vector<Pointer>& subviews() const { return m_subviews; }
@@ -188,6 +204,9 @@ public:
     static int activeAnimationCount();
 
 protected:
+    // Adds what this kind of view knows to the common description (role, states,
+    // value, text); called by accessibilityDescription().
+    virtual void describeAccessibility(AccessibilityDescription&) const {}
     // Called after the frame's size changed; resizes subviews by their masks.
     virtual void resizeSubviewsWithOldSize(Size oldSize);
     // Marks the area the view covers on screen as needing a redraw.
@@ -226,6 +245,8 @@ private:
     int m_tag { 0 };
     std::string m_accessibilityIdentifier;
     std::string m_accessibilityLabel;
+    std::string m_accessibilityHint;
+    std::optional<AccessibilityRole> m_accessibilityRole;
     std::weak_ptr<View> m_superview;
     std::vector<Pointer> m_subviews;
     AutoresizingMask m_autoresizingMask { AutoresizingNone };

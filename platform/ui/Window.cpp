@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AccessibilityObserver.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -12,6 +13,9 @@
 #include "platform/ui/PointerResponder.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarButton.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -37,7 +41,7 @@ constexpr double kKeyScrollStep = 40;
 // The focus ring stands this far outside the focused view.
 constexpr double kFocusRingOutset = 3;
 
-bool isFocusable(const View& view)
+bool isFocusableView(const View& view)
 {
     if (auto* field = dynamic_cast<const TextField*>(&view))
         return field->enabled();
@@ -48,6 +52,8 @@ bool isFocusable(const View& view)
     return dynamic_cast<const TableViewCell*>(&view) || dynamic_cast<const CollectionViewCell*>(&view);
 }
 } // namespace
+
+bool Window::isKeyboardFocusable(const View& view) { return isFocusableView(view); }
 
 Window::Window(Rect frame)
     : View(frame)
@@ -183,10 +189,14 @@ void Window::addDamage(Rect rect)
     for (auto& existing : m_damage) {
         if (existing.intersects(rect) || existing.united(rect).width() * existing.united(rect).height() <= (existing.width() * existing.height() + rect.width() * rect.height()) * 1.2) {
             existing = existing.united(rect);
+            if (auto* observer = AccessibilityObserver::installed())
+                observer->windowDidChange(*this);
             return;
         }
     }
     m_damage.push_back(rect);
+    if (auto* observer = AccessibilityObserver::installed())
+        observer->windowDidChange(*this);
     if (m_damage.size() > 16) {
         Rect all;
         for (const auto& r : m_damage)
@@ -298,12 +308,20 @@ bool Window::keyDown(Key key, unsigned modifiers)
             return true;
         }
         return activate(keyboardFocus());
+    case Key::Space:
+        // Typed into the text being edited, never a press.
+        if (editableFirstResponder())
+            return false;
+        return activate(keyboardFocus());
     case Key::Escape:
         return cancelFrontmost();
     case Key::Up:
     case Key::Down:
     case Key::Left:
     case Key::Right:
+        if (modifiers == KeyModifierNone && moveWithArrow(key))
+            return true;
+        return scrollWithKey(key);
     case Key::PageUp:
     case Key::PageDown:
     case Key::Home:
@@ -361,10 +379,14 @@ std::vector<std::shared_ptr<View>> Window::focusableViews() const
         if (view->isHidden() || view->alpha() <= 0.01 || !view->userInteractionEnabled())
             return;
         const Rect frame = view->convertRectToView(view->bounds(), nullptr);
-        // Rows scrolled out of a list still take the focus (and are scrolled in).
-        if (view->clipsToBounds() && !dynamic_cast<ScrollView*>(view.get()))
+        // Rows scrolled out of a list still take the focus (and are scrolled in), but not
+        // those of a list that is itself out of sight (a closed drop-down).
+        const bool list = dynamic_cast<ScrollView*>(view.get()) != nullptr;
+        if (list && (frame.intersection(visible).width() <= 1 || frame.intersection(visible).height() <= 1))
+            return;
+        if (view->clipsToBounds() && !list)
             visible = visible.intersection(frame);
-        if (isFocusable(*view) && frame.intersection(visible).width() > 1 && frame.intersection(visible).height() > 1)
+        if (isFocusableView(*view) && frame.intersection(visible).width() > 1 && frame.intersection(visible).height() > 1)
             found.push_back({ view, frame });
         for (const auto& child : view->subviews())
             visit(child, visible);
@@ -401,15 +423,131 @@ void Window::moveKeyboardFocus(bool forward)
         next = it == views.begin() ? views.back() : *std::prev(it);
     if (auto responder = firstResponder(); responder && responder != next && !responder->resignFirstResponder())
         return;
+    if (!isOnScreen(*next) || !isFocusableView(*next)) {
+        // Leaving the field changed the screen (a search bar's cancel button went with
+        // its editing): step again from the same place in the new order.
+        const auto again = focusableViews();
+        if (again.empty())
+            return;
+        auto at = std::find(again.begin(), again.end(), current);
+        if (at == again.end())
+            next = forward ? again.front() : again.back();
+        else if (forward)
+            next = std::next(at) == again.end() ? again.front() : *std::next(at);
+        else
+            next = at == again.begin() ? again.back() : *std::prev(at);
+    }
     setKeyboardFocus(next);
     if (next->canBecomeFirstResponder())
         next->becomeFirstResponder();
+    scrollFocusIntoView(next);
+}
+
+void Window::scrollFocusIntoView(const std::shared_ptr<View>& view)
+{
     // A focused row or control inside a list is scrolled into view.
-    for (auto v = next->superview(); v; v = v->superview())
+    for (auto v = view->superview(); v; v = v->superview())
         if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v)) {
-            scroll->scrollRectToVisible(next->convertRectToView(next->bounds(), scroll.get()), false);
+            scroll->scrollRectToVisible(view->convertRectToView(view->bounds(), scroll.get()), false);
             break;
         }
+}
+
+bool Window::activateView(const std::shared_ptr<View>& view)
+{
+    if (!view || !isOnScreen(*view))
+        return false;
+    const auto keep = shared_from_this();
+    scrollFocusIntoView(view);
+    layoutIfNeeded();
+    return activate(view);
+}
+
+bool Window::moveWithArrow(Key key)
+{
+    auto focus = keyboardFocus();
+    if (!focus)
+        return false;
+    const bool horizontal = key == Key::Left || key == Key::Right;
+    const int step = key == Key::Left || key == Key::Up ? -1 : 1;
+    // A segmented control: the neighbouring segment, as a tap on it would choose.
+    if (auto segmented = std::dynamic_pointer_cast<SegmentedControl>(focus)) {
+        if (!horizontal)
+            return false;
+        int index = segmented->selectedSegmentIndex();
+        for (int i = index + step; i >= 0 && i < segmented->numberOfSegments(); i += step)
+            if (segmented->isEnabledForSegmentAtIndex(i))
+                return segmented->accessibilitySetValue(i);
+        return true; // at the end: the focus stays, nothing scrolls
+    }
+    // A tab of a tab bar: the neighbouring tab takes the focus and is chosen.
+    if (auto tab = std::dynamic_pointer_cast<TabBarButton>(focus)) {
+        if (!horizontal)
+            return false;
+        auto bar = std::dynamic_pointer_cast<TabBar>(tab->superview());
+        if (!bar)
+            return false;
+        const int count = static_cast<int>(bar->items().size());
+        int index = 0;
+        while (index < count && bar->buttonAtIndex(index) != tab)
+            ++index;
+        const int next = index + step;
+        if (index == count || next < 0 || next >= count)
+            return true;
+        auto button = bar->buttonAtIndex(next);
+        setKeyboardFocus(button);
+        activate(button);
+        return true;
+    }
+    // A row of a list: the nearest focusable row that way in the same list.
+    const bool row = dynamic_cast<TableViewCell*>(focus.get()) || dynamic_cast<CollectionViewCell*>(focus.get());
+    if (!row)
+        return false;
+    std::shared_ptr<ScrollView> list;
+    for (auto v = focus->superview(); v && !list; v = v->superview())
+        list = std::dynamic_pointer_cast<ScrollView>(v);
+    if (!list)
+        return false;
+    std::shared_ptr<View> best;
+    double bestDistance = 0;
+    std::function<void(const std::shared_ptr<View>&, Rect)> visit = [&](const std::shared_ptr<View>& v, Rect from) {
+        if (v->isHidden())
+            return;
+        if (v != focus && (dynamic_cast<TableViewCell*>(v.get()) || dynamic_cast<CollectionViewCell*>(v.get())) && isFocusableView(*v)) {
+            const Rect r = v->convertRectToView(v->bounds(), list.get());
+            const double along = horizontal ? (r.center().x - from.center().x) * step : (r.center().y - from.center().y) * step;
+            const double across = horizontal ? std::abs(r.center().y - from.center().y) : std::abs(r.center().x - from.center().x);
+            const bool sameLine = horizontal ? across < from.height() / 2 : true;
+            if (along > 1 && sameLine) {
+                const double distance = along + across * 4;
+                if (!best || distance < bestDistance) {
+                    best = v;
+                    bestDistance = distance;
+                }
+            }
+            return; // rows inside rows are not rows of this list
+        }
+        for (const auto& child : v->subviews())
+            visit(child, from);
+    };
+    auto search = [&] {
+        const Rect from = focus->convertRectToView(focus->bounds(), list.get());
+        for (const auto& child : list->subviews())
+            visit(child, from);
+    };
+    search();
+    if (!best) {
+        // The last row on screen: the list scrolls on and makes its next rows.
+        if (!scrollWithKey(key))
+            return false;
+        layoutIfNeeded();
+        search();
+        if (!best)
+            return true;
+    }
+    setKeyboardFocus(best);
+    scrollFocusIntoView(best);
+    return true;
 }
 
 bool Window::activate(const std::shared_ptr<View>& view)
@@ -719,6 +857,12 @@ void Window::dialogsDidChange()
     if (dialog->kind() == Dialog::Kind::Alert)
         if (auto field = std::static_pointer_cast<AlertView>(dialog)->textFieldAtIndex(0))
             field->becomeFirstResponder();
+}
+
+void Window::describeAccessibility(AccessibilityDescription& d) const
+{
+    d.role = AccessibilityRole::Frame;
+    d.set(AccessibilityStateShowing, !isHidden());
 }
 
 } // namespace platform::ui

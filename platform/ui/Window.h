@@ -59,9 +59,10 @@ public:
     std::optional<Rect> textInputRect() const;
 
     // A key pressed on the desktop keyboard: editing keys go to the text being edited,
-    // then Tab / Shift-Tab move the keyboard focus, Return activates it, Escape cancels
-    // the dialog in front or dismisses the presented screen, arrows and Page Up/Down/
-    // Home/End scroll the focused or hovered list, Alt-Left goes back. Returns whether
+    // then Tab / Shift-Tab move the keyboard focus, Return or Space activates it, Escape
+    // cancels the dialog in front or dismisses the presented screen, arrows move between
+    // a focused tab bar's tabs, a segmented control's segments and a list's rows, else
+    // they and Page Up/Down/Home/End scroll the focused or hovered list, Alt-Left goes back. Returns whether
     // the key did something.
     bool keyDown(Key, unsigned modifiers);
     // A screen's own keys (a player's F and Escape), asked after the text being edited and
@@ -81,6 +82,15 @@ public:
     std::vector<std::shared_ptr<View>> focusableViews() const;
     // The focus ring's rectangle in window coordinates.
     std::optional<Rect> focusRingRect() const;
+    // Whether Tab stops at the view (an enabled control, an editable text, a list's row).
+    static bool isKeyboardFocusable(const View&);
+    // Scrolls the view into its list and activates it as Return on it would: a tap on
+    // its centre, or its action when something covers it.
+    bool activateView(const std::shared_ptr<View>&);
+
+    // Where the window's top-left corner is on the desktop, in points (the shell keeps it).
+    Point screenOrigin() const { return m_screenOrigin; }
+    void setScreenOrigin(Point origin) { m_screenOrigin = origin; }
 
     // The pointer over the window (no button needed), for the wheel and the keyboard; the
     // PointerResponder views under it hear it enter, move and leave.
@@ -113,6 +123,9 @@ public:
     // Rotation: resizes the window and tells the view controllers.
     void setFrame(Rect) override;
 
+protected:
+    void describeAccessibility(AccessibilityDescription&) const override;
+
 private:
     struct ActiveTouch {
         Touch touch;
@@ -124,6 +137,8 @@ private:
     bool activate(const std::shared_ptr<View>&);
     bool cancelFrontmost();
     bool scrollWithKey(Key);
+    bool moveWithArrow(Key);
+    void scrollFocusIntoView(const std::shared_ptr<View>&);
     ScrollView* keyboardScrollView() const;
     void damageFocusRing();
     void updateHover(const std::shared_ptr<View>& hit, std::optional<Point> location);
@@ -143,6 +158,7 @@ private:
     KeyHandler m_keyHandler;
     std::function<void(bool)> m_fullscreenHandler;
     bool m_fullscreen { false };
+    Point m_screenOrigin;
 };
 
 } // namespace platform::ui

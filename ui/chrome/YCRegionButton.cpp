@@ -1,5 +1,6 @@
 #include "ui/chrome/YCRegionButton.h"
 
+#include "core/Localized.h"
 #include "core/YCApplication.h"
 #include "core/YCRegionService.h"
 #include "ui/chrome/KNScenes.h"
@@ -21,6 +22,8 @@ YCRegionButton::YCRegionButton(Rect frame, std::weak_ptr<ViewController> host)
     , m_host(std::move(host))
 {
     setAccessibilityIdentifier("YCRegionButton");
+    // Its picture is the region's flag: a screen reader says what it is for.
+    setAccessibilityLabel(localized("Region"));
 }
 
 void YCRegionButton::start()

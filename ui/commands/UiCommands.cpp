@@ -13,6 +13,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/AccessibilityBridge.h"
 #include "platform/ui/SdlWindowShell.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
@@ -282,6 +283,9 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
     if (!shell)
         return context.fail(shell.error().localizedDescription());
     SdlWindowShell* openShell = shell->get();
+    // Screen readers and desktop automation see the window's views when the desktop's
+    // accessibility bus is on; otherwise nothing of it starts.
+    auto accessibility = platform::ui::AccessibilityBridge::startIfWanted(window, "kinora");
     auto lifecycle = std::make_shared<KNWindowLifecycle>([openShell] { openShell->close(); });
     // Restarting for a new language ends the window as closing it does, without asking.
     YCApplicationHooks::shared().terminate = [openShell] { openShell->close(); };
@@ -295,6 +299,7 @@ int openApplicationWindow(CommandContext& context, const WindowOptions& options)
         (*shell)->run();
     }
     YCApplicationHooks::shared().terminate = nullptr;
+    accessibility.reset();
     // The handoff goes before the application it hands links to.
     if (handoff)
         handoff->reset();

@@ -5,7 +5,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TextField.h"
 #include "tests/support/AppEnvironment.h"
@@ -213,6 +218,176 @@ TEST_F(KeyboardTest, TabScrollsTheFocusedRowIntoView)
     press(Key::Tab);
     EXPECT_EQ(focused(), "b3");
     EXPECT_EQ(list->contentOffset().y, 50);
+}
+
+TEST_F(KeyboardTest, TheRowsOfAListOutOfSightAreNoStops)
+{
+    // A closed drop-down: its list has no height, its rows lie below it.
+    auto dropDown = add<ScrollView>({ 0, 40, 400, 0 }, "drop-down");
+    dropDown->setContentSize({ 400, 200 });
+    auto hiddenRow = std::make_shared<Button>(Rect { 0, 0, 400, 44 });
+    hiddenRow->setAccessibilityIdentifier("hidden row");
+    dropDown->addSubview(hiddenRow);
+    add<Button>({ 10, 100, 100, 40 }, "button");
+    driver->settle();
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "button");
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "button") << "the only stop";
+}
+
+TEST_F(KeyboardTest, TabGoesOnWhenLeavingAFieldTakesAwayTheNextStop)
+{
+    // A search field whose cancel button shows only while it is edited.
+    auto field = add<TextField>({ 10, 10, 200, 30 }, "field");
+    auto cancel = add<Button>({ 220, 10, 80, 30 }, "cancel");
+    add<Button>({ 10, 100, 100, 40 }, "below");
+    cancel->setHidden(true);
+    field->addAction([&](Control&) { cancel->setHidden(false); }, ControlEventEditingDidBegin);
+    field->addAction([&](Control&) { cancel->setHidden(true); }, ControlEventEditingDidEnd);
+    driver->settle();
+    press(Key::Tab);
+    ASSERT_EQ(focused(), "field");
+    ASSERT_FALSE(cancel->isHidden());
+    press(Key::Tab);
+    EXPECT_EQ(focused(), "below") << "not stuck on a button that went";
+}
+
+TEST_F(KeyboardTest, SpacePressesTheFocusedControlButTypesInAField)
+{
+    auto button = add<Button>({ 10, 10, 100, 40 }, "button");
+    auto field = add<TextField>({ 10, 100, 300, 30 }, "field");
+    int pressed = 0;
+    button->addAction([&](Control&) { ++pressed; }, ControlEventTouchUpInside);
+    driver->settle();
+    press(Key::Tab);
+    EXPECT_TRUE(press(Key::Space));
+    EXPECT_EQ(pressed, 1);
+    press(Key::Tab);
+    ASSERT_EQ(focused(), "field");
+    EXPECT_FALSE(press(Key::Space)) << "left for the typed text";
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(field->isFirstResponder());
+}
+
+TEST_F(KeyboardTest, ArrowsMoveBetweenTabsAndChooseThem)
+{
+    auto bar = add<TabBar>({ 0, 500, 600, 49 }, "bar");
+    bar->setItems({ std::make_shared<TabBarItem>("Featured", nullptr), std::make_shared<TabBarItem>("Search", nullptr), std::make_shared<TabBarItem>("More", nullptr) });
+    bar->setSelectionHandler([&](int index) { bar->setSelectedIndex(index); });
+    bar->setSelectedIndex(0);
+    driver->settle();
+    press(Key::Tab);
+    ASSERT_EQ(driver->window().keyboardFocus(), bar->buttonAtIndex(0));
+    EXPECT_TRUE(press(Key::Right));
+    EXPECT_EQ(driver->window().keyboardFocus(), bar->buttonAtIndex(1));
+    EXPECT_EQ(bar->selectedIndex(), 1);
+    press(Key::Right);
+    EXPECT_TRUE(press(Key::Right)) << "the last tab keeps the key";
+    EXPECT_EQ(bar->selectedIndex(), 2);
+    press(Key::Left);
+    EXPECT_EQ(bar->selectedIndex(), 1);
+}
+
+TEST_F(KeyboardTest, ArrowsChooseTheNeighbouringSegment)
+{
+    auto segments = std::make_shared<SegmentedControl>(std::vector<std::string> { "Today", "This week", "All time" });
+    segments->setFrame({ 10, 10, 300, 30 });
+    driver->window().addSubview(segments);
+    segments->setSelectedSegmentIndex(0);
+    segments->setEnabled(false, 1);
+    std::vector<int> chosen;
+    segments->addAction([&](Control& c) { chosen.push_back(static_cast<SegmentedControl&>(c).selectedSegmentIndex()); }, ControlEventValueChanged);
+    driver->settle();
+    press(Key::Tab);
+    EXPECT_TRUE(press(Key::Right));
+    EXPECT_TRUE(press(Key::Right));
+    EXPECT_TRUE(press(Key::Left));
+    EXPECT_EQ(chosen, (std::vector<int> { 2, 0 })) << "the disabled segment is stepped over";
+}
+
+struct NamedRows : TableViewDataSource, TableViewDelegate {
+    int rows { 0 };
+    std::vector<int> selected;
+    int numberOfRowsInSection(TableView&, int) override { return rows; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& p) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier("Cell");
+        cell->textLabel()->setText("row " + std::to_string(p.row));
+        cell->setAccessibilityIdentifier("row " + std::to_string(p.row));
+        return cell;
+    }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& p) override { selected.push_back(p.row); }
+};
+
+TEST_F(KeyboardTest, UpAndDownMoveBetweenRowsAndBringInTheNextOnes)
+{
+    auto model = std::make_shared<NamedRows>();
+    model->rows = 50;
+    auto table = add<TableView>({ 0, 0, 400, 300 }, "table");
+    table->registerClass([](const std::string& id) { return std::make_shared<TableViewCell>(TableViewCellStyle::Default, id); }, "Cell");
+    table->setDataSource(model);
+    table->setDelegate(model);
+    table->reloadData();
+    driver->settle();
+    press(Key::Tab);
+    ASSERT_EQ(focused(), "row 0");
+    press(Key::Down);
+    EXPECT_EQ(focused(), "row 1");
+    press(Key::Up);
+    press(Key::Up);
+    EXPECT_EQ(focused(), "row 0") << "the first row stays";
+    // Down past the rows on screen: the list scrolls and the focus follows into new rows.
+    for (int i = 0; i < 20; ++i)
+        press(Key::Down);
+    EXPECT_EQ(focused(), "row 20");
+    auto row = driver->window().keyboardFocus();
+    EXPECT_TRUE(table->bounds().intersects(row->convertRectToView(row->bounds(), table.get()))) << "the focused row is in view";
+    press(Key::Return);
+    EXPECT_EQ(model->selected, (std::vector<int> { 20 }));
+}
+
+TEST_F(KeyboardTest, TabWalksASampleScreenInReadingOrderAndAnAlertFirst)
+{
+    auto model = std::make_shared<NamedRows>();
+    model->rows = 3;
+    auto list = std::make_shared<ViewController>();
+    list->setTabBarItem(std::make_shared<TabBarItem>("Featured", nullptr));
+    auto other = std::make_shared<ViewController>();
+    other->setTabBarItem(std::make_shared<TabBarItem>("Search", nullptr));
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({ list, other });
+    driver->setRootViewController(tabs);
+    auto segments = std::make_shared<SegmentedControl>(std::vector<std::string> { "Today", "All time" });
+    segments->setFrame({ 10, 10, 300, 30 });
+    segments->setAccessibilityIdentifier("period");
+    list->view()->addSubview(segments);
+    auto table = std::make_shared<TableView>(Rect { 0, 50, 400, 300 });
+    table->registerClass([](const std::string& id) { return std::make_shared<TableViewCell>(TableViewCellStyle::Default, id); }, "Cell");
+    table->setDataSource(model);
+    list->view()->addSubview(table);
+    table->reloadData();
+    driver->finishAnimations();
+
+    auto walk = [&](int presses) {
+        std::vector<std::string> order;
+        for (int i = 0; i < presses; ++i) {
+            press(Key::Tab);
+            auto focus = driver->window().keyboardFocus();
+            order.push_back(!focus ? "none" : !focus->accessibilityIdentifier().empty() ? focus->accessibilityIdentifier() : focus->accessibilityLabel());
+        }
+        return order;
+    };
+    EXPECT_EQ(walk(7), (std::vector<std::string> { "period", "row 0", "row 1", "row 2", "Featured", "Search", "period" }));
+
+    auto alert = std::make_shared<AlertView>("Sign in?", "", std::weak_ptr<AlertViewDelegate>(), "Cancel", std::vector<std::string> { "Sign in" });
+    alert->show();
+    driver->finishAnimations();
+    const auto inAlert = walk(3);
+    EXPECT_EQ(inAlert[0], inAlert[2]) << "only the alert's two buttons";
+    EXPECT_NE(inAlert[0], inAlert[1]);
+    for (const auto& name : inAlert)
+        EXPECT_TRUE(name == "Cancel" || name == "Sign in") << name;
 }
 
 } // namespace
