@@ -8,8 +8,9 @@ namespace platform {
 
 std::shared_ptr<Clock> systemClock()
 {
-    static const auto clock = std::make_shared<SystemClock>();
-    return clock;
+    // Never destroyed: a loop made while the process exits still finds its clock.
+    static const auto* const clock = new std::shared_ptr<SystemClock>(std::make_shared<SystemClock>());
+    return *clock;
 }
 
 ManualClock::ManualClock()

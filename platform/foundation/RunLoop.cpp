@@ -1,14 +1,27 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <future>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-std::mutex g_mainMutex;
-std::shared_ptr<RunLoop> g_main;
-std::thread::id g_mainThread;
+// Which loop is the main one. Never destroyed: threads that live for the process (the
+// shared HTTP fetcher's workers) may post to the main loop while the process exits,
+// after static destructors have run; they must find a live state, not a destroyed one.
+struct MainLoopState {
+    std::mutex mutex;
+    std::shared_ptr<RunLoop> loop;
+    std::thread::id thread;
+};
+
+MainLoopState& mainLoopState()
+{
+    static auto* const state = new MainLoopState;
+    return *state;
+}
+
 thread_local RunLoop* t_current = nullptr;
 
 } // namespace
@@ -35,12 +48,13 @@ namespace {
 // the main thread replaces or drops it meanwhile.
 std::shared_ptr<RunLoop> sharedMain()
 {
-    std::lock_guard lock(g_mainMutex);
-    if (!g_main) {
-        g_main = std::make_shared<RunLoop>();
-        g_mainThread = std::this_thread::get_id();
+    auto& state = mainLoopState();
+    std::lock_guard lock(state.mutex);
+    if (!state.loop) {
+        state.loop = std::make_shared<RunLoop>();
+        state.thread = std::this_thread::get_id();
     }
-    return g_main;
+    return state.loop;
 }
 
 } // namespace
@@ -52,17 +66,20 @@ RunLoop& RunLoop::main()
 
 void RunLoop::setMain(std::shared_ptr<RunLoop> loop)
 {
-    std::lock_guard lock(g_mainMutex);
-    g_main = std::move(loop);
-    g_mainThread = std::this_thread::get_id();
-    if (g_main)
-        g_main->m_owner = g_mainThread;
+    auto& state = mainLoopState();
+    std::shared_ptr<RunLoop> previous;
+    std::lock_guard lock(state.mutex);
+    previous = std::exchange(state.loop, std::move(loop));
+    state.thread = std::this_thread::get_id();
+    if (state.loop)
+        state.loop->m_owner = state.thread;
 }
 
 bool RunLoop::isMainThread()
 {
-    std::lock_guard lock(g_mainMutex);
-    return g_main && g_mainThread == std::this_thread::get_id();
+    auto& state = mainLoopState();
+    std::lock_guard lock(state.mutex);
+    return state.loop && state.thread == std::this_thread::get_id();
 }
 
 RunLoop* RunLoop::current()
