@@ -8,7 +8,7 @@ build-essential cmake ninja-build pkg-config git
 libxml2-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
 libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libicu-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-libcairo2-dev libpango1.0-dev liblitehtml-dev libgumbo-dev fonts-liberation fonts-wqy-microhei libjpeg-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev librsvg2-dev libsdl2-dev
+libx11-dev libcairo2-dev libpango1.0-dev liblitehtml-dev libgumbo-dev fonts-liberation fonts-wqy-microhei libjpeg-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev librsvg2-dev libsdl2-dev
 clang gettext curl ccache mold
 libjpeg-dev
 libsecret-1-dev
