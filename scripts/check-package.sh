@@ -5,6 +5,7 @@
 # Usage: check-package.sh [BUILD_DIR]
 set -eu
 cd "$(dirname "$0")/.."
+. ./scripts/wait-for-output.sh
 build="${1:-build}"
 
 # What the package holds (the program, the icons drawn from the SVG when rsvg-convert is
@@ -41,16 +42,7 @@ kinora="$root/usr/bin/kinora"
 
 "$build/tools/kinora-sim/kinora-sim" --port 0 >"$log" 2>&1 &
 sim=$!
-tries=0
-until service="$(head -n 1 "$log" | grep -o 'http://127\.0\.0\.1:[0-9]*')"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$sim" 2>/dev/null; then
-        echo "kinora-sim did not start:" >&2
-        cat "$log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+service="$(wait_for_output "$sim" "$log" 'http://127\.0\.0\.1:[0-9]*' "kinora-sim did not start")"
 "$kinora" --home "$home" --service "$service" snapshot --device phone featured --out "$home/featured.png" >/dev/null
 [ -s "$home/featured.png" ] || { echo "the installed program drew no snapshot" >&2; exit 1; }
 echo "The installed program ran and drew $(wc -c <"$home/featured.png") bytes of snapshot"

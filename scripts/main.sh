@@ -5,6 +5,7 @@
 # the kinora command against it and draws the main screens to PNG files in build/snapshots.
 set -eu
 cd "$(dirname "$0")/.."
+. ./scripts/wait-for-output.sh
 ./scripts/install-deps.sh
 ./scripts/build.sh build
 kinora=build/app/kinora
@@ -16,16 +17,7 @@ sim=$!
 trap 'kill $sim 2>/dev/null || true; rm -rf "$log" "$home"' EXIT INT TERM
 
 # The first line the stand-in prints is its base URL.
-tries=0
-until service="$(head -n 1 "$log" | grep -o 'http://127\.0\.0\.1:[0-9]*')"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$sim" 2>/dev/null; then
-        echo "kinora-sim did not start:" >&2
-        cat "$log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+service="$(wait_for_output "$sim" "$log" 'http://127\.0\.0\.1:[0-9]*' "kinora-sim did not start")"
 echo "Stand-in service at $service"
 echo
 
@@ -62,16 +54,7 @@ done
 signin_log="$(mktemp)"
 "$kinora" --home "$home" --service "$service" signin --no-browser >"$signin_log" 2>&1 &
 signin=$!
-tries=0
-until address="$(grep -o 'http://127\.0\.0\.1:[0-9]*/o/oauth2/auth[^ ]*' "$signin_log")"; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 300 ] || ! kill -0 "$signin" 2>/dev/null; then
-        echo "kinora signin printed no address:" >&2
-        cat "$signin_log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+address="$(wait_for_output "$signin" "$signin_log" 'http://127\.0\.0\.1:[0-9]*/o/oauth2/auth[^ ]*' "kinora signin printed no address")"
 curl -fsS -L -o /dev/null --max-time 30 "$address"
 wait "$signin"
 rm -f "$signin_log"

@@ -88,6 +88,7 @@ struct OurPlayback {
     void makePlayer(bool untimed = true)
     {
         player = media::MpvMediaPlayer::create({ .audioOutput = false, .video = true, .untimed = untimed });
+        player->addObserver(ended);
         if (movieView) {
             movieView->setPlayer(player);
             movieView->layoutSubviews();
@@ -126,6 +127,12 @@ struct OurPlayback {
     std::shared_ptr<ui::VideoView> view;
     std::shared_ptr<ui::MoviePlayerView> movieView;
     std::shared_ptr<media::MpvMediaPlayer> player;
+    // Whether the clip played to its end.
+    struct EndObserver final : media::MediaPlayerObserver {
+        bool finished { false };
+        void playerItemDidFinish(media::MediaPlayer&, const std::optional<Error>&) override { finished = true; }
+    };
+    std::shared_ptr<EndObserver> ended = std::make_shared<EndObserver>();
     ui::Renderer renderer { 1 };
     std::uint64_t lastSerial { 0 };
     int presented { 0 };
@@ -219,19 +226,11 @@ void BM_OurPlayerFramesPerSecond(benchmark::State& state)
         media::MpvMediaPlayer::waitForDestroyedPlayers();
         OurPlayback playback;
         playback.makePlayer();
-        bool finished = false;
-        struct EndObserver final : media::MediaPlayerObserver {
-            bool* finished;
-            void playerItemDidFinish(media::MediaPlayer&, const std::optional<Error>&) override { *finished = true; }
-        };
-        auto observer = std::make_shared<EndObserver>();
-        observer->finished = &finished;
-        playback.player->addObserver(observer);
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuSeconds();
         playback.player->replaceCurrentItem("file://" + clipPath());
         playback.player->play();
-        if (!playback.runUntil([&] { return finished; }))
+        if (!playback.runUntil([&] { return playback.ended->finished; }))
             return state.SkipWithError("the clip did not finish");
         mainCpu += threadCpuSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -321,14 +320,6 @@ void BM_OurControlsCpuPerSecond(benchmark::State& state)
         media::MpvMediaPlayer::waitForDestroyedPlayers();
         OurPlayback playback(true);
         playback.makePlayer(false);
-        bool finished = false;
-        struct EndObserver final : media::MediaPlayerObserver {
-            bool* finished;
-            void playerItemDidFinish(media::MediaPlayer&, const std::optional<Error>&) override { *finished = true; }
-        };
-        auto observer = std::make_shared<EndObserver>();
-        observer->finished = &finished;
-        playback.player->addObserver(observer);
         playback.player->replaceCurrentItem("file://" + clipPath());
         playback.player->play();
         // Timed from the first picture, so starting mpv is not counted.
@@ -338,7 +329,7 @@ void BM_OurControlsCpuPerSecond(benchmark::State& state)
             playback.movieView->hideControls();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = processCpuSeconds();
-        if (!playback.runUntil([&] { return finished; }))
+        if (!playback.runUntil([&] { return playback.ended->finished; }))
             return state.SkipWithError("the clip did not finish");
         cpu += processCpuSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

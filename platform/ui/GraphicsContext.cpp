@@ -130,6 +130,8 @@ void setColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.red, c.green, 
 
 } // namespace
 
+PangoContext* GraphicsContext::sharedTextContext() { return sharedContext(); }
+
 void GraphicsContext::fillRect(Rect r, Color c) const
 {
     if (c.isClear())

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _PangoContext PangoContext;
+
 namespace platform::ui {
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, HeadTruncation, TailTruncation, MiddleTruncation };
@@ -26,6 +28,10 @@ public:
 
     cairo_t* cairo() const { return m_cr; }
     double scale() const { return m_scale; }
+
+    // The Pango context of all the toolkit's text (unhinted metrics, so text measures the
+    // same at every scale); code that lays text out itself (web pages) uses it too.
+    static PangoContext* sharedTextContext();
 
     void fillRect(Rect, Color) const;
     void strokeRect(Rect, Color, double lineWidth) const;

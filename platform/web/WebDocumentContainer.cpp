@@ -1,5 +1,6 @@
 #include "platform/web/WebDocumentContainer.h"
 
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/WebView.h"
 
@@ -11,23 +12,6 @@
 namespace platform::web {
 
 namespace {
-
-// One Pango context for every page: measuring and drawing agree. Metrics are unhinted,
-// as the toolkit's own text is, so a page lays out the same at every device scale.
-PangoContext* pageTextContext()
-{
-    static PangoContext* context = [] {
-        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(c, options);
-        cairo_font_options_destroy(options);
-        return c;
-    }();
-    return context;
-}
 
 // CSS's generic families and the faces installed for them; other names go to fontconfig
 // as they are (it knows the common ones' metric-compatible stand-ins).
@@ -204,10 +188,10 @@ litehtml::uint_ptr WebDocumentContainer::create_font(const litehtml::tchar_t* fa
     pango_font_description_set_style(font->description, italic == litehtml::fontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(font->description, std::clamp(size, 1, kMaximumFontSize) * double(PANGO_SCALE));
     font->decoration = decoration;
-    font->layout = pango_layout_new(pageTextContext());
+    font->layout = pango_layout_new(ui::GraphicsContext::sharedTextContext());
     pango_layout_set_font_description(font->layout, font->description);
 
-    PangoFontMetrics* metrics = pango_context_get_metrics(pageTextContext(), font->description, nullptr);
+    PangoFontMetrics* metrics = pango_context_get_metrics(ui::GraphicsContext::sharedTextContext(), font->description, nullptr);
     font->ascent = pangoToPixels(pango_font_metrics_get_ascent(metrics));
     font->descent = pangoToPixels(pango_font_metrics_get_descent(metrics));
     font->underlinePosition = std::max(1, pangoToPixels(-pango_font_metrics_get_underline_position(metrics)));

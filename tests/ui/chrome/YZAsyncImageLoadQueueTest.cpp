@@ -332,6 +332,20 @@ struct ThumbnailRows : TableViewDataSource {
     {
         return std::static_pointer_cast<ImageView>(cell.contentView()->viewWithTag(7));
     }
+    // A phone-sized list of rows 100 points high, each with a thumbnail.
+    static std::shared_ptr<TableView> makeTable()
+    {
+        auto table = std::make_shared<TableView>(Rect { 0, 0, 320, 440 });
+        table->setRowHeight(100);
+        table->registerClass([](const std::string& id) {
+            auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, id);
+            auto thumbnail = std::make_shared<ImageView>(Rect { { 190, 5 }, kCellThumbnail });
+            thumbnail->setTag(7);
+            cell->contentView()->addSubview(thumbnail);
+            return cell;
+        }, "Thumbnail");
+        return table;
+    }
 };
 
 TEST_F(ThumbnailLoaderTest, ScrolledListCellsShowOnlyTheirOwnRowsPictures)
@@ -342,15 +356,7 @@ TEST_F(ThumbnailLoaderTest, ScrolledListCellsShowOnlyTheirOwnRowsPictures)
         for (std::size_t i = 0; i < 60; ++i)
             rows->urls.push_back(server.baseUrl() + "/vi/" + catalogue.videos().at(i).id + "/mqdefault.jpg");
     });
-    auto table = std::make_shared<TableView>(Rect { 0, 0, 320, 440 });
-    table->setRowHeight(100);
-    table->registerClass([](const std::string& id) {
-        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, id);
-        auto thumbnail = std::make_shared<ImageView>(Rect { { 190, 5 }, kCellThumbnail });
-        thumbnail->setTag(7);
-        cell->contentView()->addSubview(thumbnail);
-        return cell;
-    }, "Thumbnail");
+    auto table = ThumbnailRows::makeTable();
     env.driver->window().addSubview(table);
 
     server.holdAnswers("/vi/");
@@ -425,15 +431,7 @@ TEST_F(ThumbnailLoaderTest, ScrollingBackAsksForNoPictureAgain)
             rows->urls.push_back(server.baseUrl() + "/vi/" + catalogue.videos()[i].id + "/mqdefault.jpg");
     });
     ASSERT_EQ(rows->urls.size(), 150u);
-    auto table = std::make_shared<TableView>(Rect { 0, 0, 320, 440 });
-    table->setRowHeight(100);
-    table->registerClass([](const std::string& id) {
-        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, id);
-        auto thumbnail = std::make_shared<ImageView>(Rect { { 190, 5 }, kCellThumbnail });
-        thumbnail->setTag(7);
-        cell->contentView()->addSubview(thumbnail);
-        return cell;
-    }, "Thumbnail");
+    auto table = ThumbnailRows::makeTable();
     env.driver->window().addSubview(table);
     table->setDataSource(rows);
     table->reloadData();
