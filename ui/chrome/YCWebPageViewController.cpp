@@ -73,9 +73,11 @@ bool YCWebPageViewController::shouldStartLoadWithRequest(platform::web::WebView&
     return false;
 }
 
-void YCWebPageViewController::webViewDidFinishLoad(platform::web::WebView&)
+void YCWebPageViewController::webViewDidFinishLoad(platform::web::WebView& webView)
 {
     m_loading = false;
+    // A screen reader names the page by its title.
+    webView.view()->setAccessibilityLabel(webView.pageTitle());
     loadEnded(pageLoaded());
 }
 

@@ -1,6 +1,7 @@
 #include "core/Localized.h"
 #include "platform/app/Application.h"
 #include "platform/foundation/LanguageSwitcher.h"
+#include "platform/web/WebPageView.h"
 #include "tests/ui/settings/SettingsTestSupport.h"
 #include "ui/settings/KNSettingsFAQViewController.h"
 
@@ -33,6 +34,7 @@ TEST_F(FaqPageTest, ShowsTheApplicationsPageInTheInterfaceLanguage)
     EXPECT_EQ(faq->displayedText().find('<'), std::string::npos);
     EXPECT_TRUE(env.driver->findById("webpage.page"));
     EXPECT_EQ(faq->webView()->pageTitle(), "Kinora FAQ") << "the page laid out for the screen";
+    EXPECT_EQ(faq->webView()->view()->accessibilityLabel(), "Kinora FAQ");
 
     platform::LanguageSwitcher::shared().setLanguage("de");
     auto german = openFaq();
